@@ -255,7 +255,10 @@ void ConferenceRow::StopConferenceButtonClick(QObject*) {
     if (Dialogs().ShowMessageBox(LoadStr(strStopInVoteMode), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
                                  Dialogs().MessageBoxCaption()) != kModalYes)
       return;
+    // A result neither printed nor stored is asked about before vote mode
+    // is left: kept, vote mode and the result stay and the stop ends here.
     CallHook(hooks_.StopVoteMode);
+    if (host_.Status().VoteModeActive()) return;
   }
   const std::optional<QTime> stop = AskConferenceTime(owner_, strAskStopConference, *meetingClock_);
   if (!stop) return;

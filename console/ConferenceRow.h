@@ -224,8 +224,9 @@ class ConferenceRow {
     // a file (not a table) the disk refused is told.
     std::function<void()> RecheckRefusedWrites;
     std::function<void(const std::string&)> FileNotWritten;
-    // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
-    // the seating picture's blink in vote mode, the vote serial number back
+    // The voting tab: leave vote mode (a stop in vote mode, answered Yes;
+    // vote mode stays when the operator keeps a result neither printed nor
+    // stored), the seating picture's blink in vote mode, the vote serial number back
     // to 0 (the reset), the floor's release countdown (every timer tick).
     std::function<void()> StopVoteMode;
     std::function<void()> BlinkVoteSeatPicture;

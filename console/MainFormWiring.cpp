@@ -70,7 +70,7 @@ void TMainForm::ConnectConferenceRow() {
   // follow the room while vote mode waits for Vote, the reset
   // starts the serial numbers again, the start-vote-mode command follows
   // the conference.
-  hooks.StopVoteMode = [this] { voting_->VoteControlStopVoteModeScToolButtonClick(nullptr); };
+  hooks.StopVoteMode = [this] { voting_->ExitVoteModeForStop(); };
   hooks.BlinkVoteSeatPicture = [this] {
     voting_->BlinkVoteSeatPicture();
     voting_->FollowPresentVoters();

@@ -689,6 +689,21 @@ void VotingTab::SetVoteMode(bool on) {
   host_.VoteModeChanged();
 }
 
+bool VotingTab::ResetSeatResultsForNextVote() {
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3) return true;
+  try {
+    dm3->ResetVoteResults();
+    return true;
+  } catch (const DatabaseError& e) {
+    // Refused by the disk (told once, whichever write met it first) or by
+    // another user's lock on the table (told each time): the rows keep
+    // their results.
+    if (!host_.TableWriteFailed(e.what())) formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    return false;
+  }
+}
+
 void VotingTab::ResetSeatResults(TDM3& dm3) {
   try {
     dm3.ResetVoteResults();
@@ -699,20 +714,12 @@ void VotingTab::ResetSeatResults(TDM3& dm3) {
   }
 }
 
-void VotingTab::ResetBeforeExit(QObject* sender) {
-  if (!On(VoteControlResetVoteResultScToolButton)) {
-    voteResetDone_ = true;
-    return;
-  }
-  try {
-    VoteControlResetVoteResultScToolButtonClick(sender);
-  } catch (const DatabaseError& e) {
-    // A reset the disk refused does not keep vote mode as a declined one
-    // does: the units would go on clearing every key press, unlisted. The
-    // rows keep their results; the operator is told once.
-    if (!host_.TableWriteFailed(e.what())) formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
-    voteResetDone_ = true;
-  }
+bool VotingTab::ResetBeforeExit(QObject* sender) {
+  if (!On(VoteControlResetVoteResultScToolButton)) return true;
+  // A reset the disk refused does not keep vote mode as a declined one
+  // does: the units would go on clearing every key press, unlisted. The
+  // rows keep their results; the operator has been told.
+  return ResetVoteResult(sender) != ResetOutcome::Declined;
 }
 
 void VotingTab::DisableVoteCommands() {
@@ -723,12 +730,21 @@ void VotingTab::DisableVoteCommands() {
     w->setEnabled(false);
 }
 
-void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
+void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) { ExitVoteMode(sender, sender != nullptr); }
+
+void VotingTab::ExitVoteModeForStop() {
+  // The stop has asked whether to leave vote mode, which stands for Exit's
+  // question about a vote in progress; a result neither printed nor stored
+  // is asked about as Exit's own click asks.
+  ExitVoteMode(VoteControlStopVoteModeScToolButton, false);
+}
+
+void VotingTab::ExitVoteMode(QObject* sender, bool askAboutVoteInProgress) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
   // A vote that has ended, its end not run yet, is no longer in progress:
   // it is kept below before anything is reset.
-  if (sender && On(VoteControlCancelVoteScToolButton) && EndedVoteOutcome() == VOTE_OUTCOME_NONE &&
+  if (askAboutVoteInProgress && On(VoteControlCancelVoteScToolButton) && EndedVoteOutcome() == VOTE_OUTCOME_NONE &&
       formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // A vote that ended meanwhile (its time ran out while the question was
@@ -736,20 +752,16 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   if (FinishedVoteDue()) RunAfterVoteActions(VOTE_OUTCOME_DONE);
   VoteControlStopVoteModeScToolButton->setEnabled(false);
 
-  ResetBeforeExit(sender);
-  if (!voteResetDone_) {
+  if (!ResetBeforeExit(sender)) {
     VoteControlStopVoteModeScToolButton->setEnabled(true);
     return;
   }
 
-  if (CancelVote(sender)) {
-    // The vote ended as Exit cancelled it: its result, kept first, is reset
-    // as any result Exit finds, the question asked of Exit's own click.
-    ResetBeforeExit(sender);
-    if (!voteResetDone_) {
-      VoteControlStopVoteModeScToolButton->setEnabled(true);
-      return;
-    }
+  // The vote ended as Exit cancelled it: its result, kept first, is reset
+  // as any result Exit finds, the question asked of Exit's own click.
+  if (CancelVote(sender) && !ResetBeforeExit(sender)) {
+    VoteControlStopVoteModeScToolButton->setEnabled(true);
+    return;
   }
   if (ConferenceVerbs* engine = host_.Engine()) {
     const HourGlass busy;
@@ -901,10 +913,11 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   // The transfer's stop processed events: the engine is asked for again.
   ConferenceVerbs* engine = host_.Engine();
   if (!engine || engine->GetVoteState() != VOTE_STATE_IDLE) return;
-  if (TDM3* dm3 = host_.DataModule3()) {
-    dm3->ResetVoteResults();
-    if (dm3->SeatInfoForVoteControlTable.Active()) dm3->SeatInfoForVoteControlTable.First();
-  }
+  // A reset the seat table refuses, told, starts no vote: Vote stays, to be
+  // pressed again.
+  if (!ResetSeatResultsForNextVote()) return;
+  if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())
+    dm3->SeatInfoForVoteControlTable.First();
   // The room as it is now; the engine's tally shows it from the first pass on.
   CountPresentVoters();
   // The display draws the cleared results now and drops their update marks:
@@ -981,7 +994,11 @@ bool VotingTab::CancelVote(QObject* sender) {
   if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
     if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
+    // Its end resets the tab for the next vote, or leaves Reset to be
+    // pressed again when the seat table refuses the reset.
     RunAfterVoteActions(tally.Outcome == VOTE_OUTCOME_FAILED ? VOTE_OUTCOME_FAILED : VOTE_OUTCOME_CANCELLED);
+    VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
+    return false;
   }
   voteEndDue_ = false;
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
@@ -996,24 +1013,31 @@ bool VotingTab::CancelVote(QObject* sender) {
 }
 
 void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
-  voteResetDone_ = false;
+  // A reset the seat table refused, told already, is offered again.
+  if (ResetVoteResult(sender) == ResetOutcome::Refused) VoteControlResetVoteResultScToolButton->setEnabled(true);
+}
+
+VotingTab::ResetOutcome VotingTab::ResetVoteResult(QObject* sender) {
   if (sender && !afterVote_.ResultPrinted() && !afterVote_.ResultStored() &&
       formkit::MessageBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
-    return;
+    return ResetOutcome::Declined;
   if (ConferenceVerbs* engine = host_.Engine()) {
     const HourGlass busy;
     engine->StopVoteModeTransfer();
   }
+  // The seats' results first: a reset the seat table refuses changes
+  // nothing else. The result stays on show and kept, and no transfer of
+  // vote mode starts for a vote the tab would never offer.
+  if (!ResetSeatResultsForNextVote()) return ResetOutcome::Refused;
   VoteControlResetVoteResultScToolButton->setEnabled(false);
   ShowBadReadingCount(0);
   CountPresentVoters();
   if (sender == VoteControlResetVoteResultScToolButton) OpenVoteModeWindow();
-  if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ResetVoteControls();
   ClearVoteResultDisplays();
   ShowWaitingStatus();
   VoteControlResultViewDuringScComboBoxChange(nullptr);
-  voteResetDone_ = true;
+  return ResetOutcome::Done;
 }
 
 // ---- Bad readings ----

@@ -192,6 +192,10 @@ class VotingTab : private AfterVoteHost {
   // The tab's handlers (sender null: the window calls it itself).
   void VoteControlStartVoteModeScToolButtonClick(QObject* sender);
   void VoteControlStopVoteModeScToolButtonClick(QObject* sender);
+  // Vote mode left for the conference's stop, once its question about vote
+  // mode was answered Yes: a result neither printed nor stored is asked
+  // about first, and vote mode stays when the operator keeps it.
+  void ExitVoteModeForStop();
   void VoteControlStartVoteScToolButtonClick(QObject* sender);
   void VoteControlVotingDoneScToolButtonClick(QObject* sender);
   void VoteControlCancelVoteScToolButtonClick(QObject* sender);
@@ -242,9 +246,21 @@ class VotingTab : private AfterVoteHost {
   // Vote mode on or off, for the engine and the data modules (the meeting's
   // status) and for the window's layout.
   void SetVoteMode(bool on);
-  // Exit's reset of the results on show (none: nothing to reset); sets
-  // voteResetDone_ unless the operator declined it.
-  void ResetBeforeExit(QObject* sender);
+  // Vote mode left: Exit's click, or the stop's (sender the Exit button),
+  // which asked its own question in place of Exit's about a vote in progress.
+  void ExitVoteMode(QObject* sender, bool askAboutVoteInProgress);
+  // Exit's reset of the results on show (none: nothing to reset); false
+  // when the operator declined it.
+  bool ResetBeforeExit(QObject* sender);
+  // The reset of the results on show and of the tab for the next vote
+  // (sender non-null: a result neither printed nor stored is asked about;
+  // the Reset button: vote mode goes to the units again). Refused: the seat
+  // table did not take the reset, which was told, and nothing else changed.
+  enum class ResetOutcome { Done, Declined, Refused };
+  ResetOutcome ResetVoteResult(QObject* sender);
+  // The seats' results reset for the next vote; false when the seat table
+  // refused it, which is told.
+  bool ResetSeatResultsForNextVote();
   // Exit, Print, Export, Reset, Vote, Done and Cancel off: no vote mode's commands.
   void DisableVoteCommands();
   // The seats' results reset, a reset the disk refused told (not thrown).
@@ -355,7 +371,7 @@ class VotingTab : private AfterVoteHost {
   bool voteModeRefused_ = false;
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
-  bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;
+  bool voteSeatPictureLoaded_ = false, votingStarted_ = false;
   // The vote pressed (or the transfer the engine failed) has not ended for
   // the window yet: its end (the engine's notice, Cancel or Exit) is handled
   // once.

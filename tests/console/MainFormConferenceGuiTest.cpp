@@ -448,6 +448,17 @@ TEST_F(MainFormConferenceTest, AStopInVoteModeAsksFirstAndNoChangesNothing) {
   EXPECT_EQ(timeQuestions_, asked + 1);
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
   EXPECT_FALSE(form_->Status().VoteModeActive());
+
+  // Yes, and then vote mode stays (the operator kept a result neither
+  // printed nor stored): the stop ends there, asking for no time.
+  SetHook(&ConferenceRow::MeetingHooks::StopVoteMode, [&] { ++leftVoteMode; });
+  form_->Status().SetVoteModeActive(true);
+  cancelTime_ = false;
+  Stop();
+  EXPECT_EQ(leftVoteMode, 2);
+  EXPECT_EQ(timeQuestions_, asked + 1) << "the stop went on to its time with vote mode kept";
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  EXPECT_TRUE(form_->Status().VoteModeActive());
 }
 
 TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeetingClock) {

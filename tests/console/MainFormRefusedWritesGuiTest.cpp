@@ -7,7 +7,9 @@
 
 #include "tests/console/VotingTabRig.h"
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/FinishedVoteRecovery.h"
@@ -15,6 +17,7 @@
 #include "engine/EngineNames.h"
 #include "platform/os/AtomicFile.h"
 #include "tests/support/engine/SimFrameLog.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
@@ -118,6 +121,120 @@ TEST_F(RefusedWritesTest, ExitLeavesVoteModeWhenItsResetCannotBeWritten) {
   EXPECT_FALSE(Panel().contains(QString::fromStdString(kSeatInformationFile))) << Panel().toStdString();
   EXPECT_EQ(BoxesNaming(kSeatInformationFile), 1);
 }
+
+// A reset the seat table refuses (the disk fails its sync) on each road to
+// one: Reset on a kept result, the reset after a cancelled vote and after a
+// failed one, and Vote's own. The refusal is told, and the button that
+// asked for the reset is offered again; no transfer of vote mode starts for
+// a vote the tab does not offer. Once the disk takes writes again that
+// button leads on to the next vote (after the failed vote, whose engine has
+// stopped, to its word that Exit is the way out). The buttons are pressed
+// as the operator presses them: only when offered, and what escapes their
+// handlers goes to the program's hook.
+enum class ResetRoad { ResetButton, AfterCancel, AfterFailure, Vote };
+
+struct RefusedReset {
+  const char* name;
+  ResetRoad road;
+};
+
+void PrintTo(const RefusedReset& reset, std::ostream* out) { *out << reset.name; }
+
+class RefusedResetTest : public RefusedWritesTest, public ::testing::WithParamInterface<RefusedReset> {
+ protected:
+  bool Press(TScToolButtonWidget* button) {
+    bool taken = false;
+    application_.Guard(button, [&] { taken = button->Click().ok; });
+    return taken;
+  }
+  bool Offered(QWidget* button) { return button->isEnabledTo(&Form()); }
+  std::string TabState() {
+    VotingTab& tab = Form().Voting();
+    std::string state = "status line '" + tab.VoteInfoEdit->text().toStdString() + "'";
+    for (const auto& [name, button] : {std::pair{"Vote", tab.VoteControlStartVoteScToolButton},
+                                       {"Reset", tab.VoteControlResetVoteResultScToolButton},
+                                       {"Done", tab.VoteControlVotingDoneScToolButton},
+                                       {"Cancel", tab.VoteControlCancelVoteScToolButton},
+                                       {"Exit", tab.VoteControlStopVoteModeScToolButton}})
+      state += std::string(", ") + name + (Offered(button) ? " on" : " off");
+    state += ProgressBarForm ? ", a progress window up; boxes:" : "; boxes:";
+    for (const QString& box : boxes_) state += "\n  " + box.toStdString();
+    return state;
+  }
+};
+
+TEST_P(RefusedResetTest, TheButtonThatAskedForTheResetIsOfferedAgain) {
+  const ResetRoad road = GetParam().road;
+  if (road == ResetRoad::AfterFailure)
+    stopEngineWhen_ = [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_READING; };
+  ASSERT_NO_FATAL_FAILURE(StartWithNotices());
+  VotingTab& tab = Form().Voting();
+  TScToolButtonWidget* const again =
+      road == ResetRoad::Vote ? tab.VoteControlStartVoteScToolButton : tab.VoteControlResetVoteResultScToolButton;
+  answer_ = kModalYes;  // the result was neither printed nor stored: reset anyway
+  switch (road) {
+    case ResetRoad::ResetButton:
+      ASSERT_NO_FATAL_FAILURE(RunVote());
+      FailSyncsOf(kSeatInformationFile);
+      ASSERT_TRUE(Press(tab.VoteControlResetVoteResultScToolButton));
+      break;
+    case ResetRoad::AfterCancel:
+      ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+      ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 1"}));
+      ASSERT_TRUE(WaitForReadings(2, 0));
+      FailSyncsOf(kSeatInformationFile);
+      ASSERT_TRUE(Press(tab.VoteControlCancelVoteScToolButton));
+      break;
+    case ResetRoad::AfterFailure:
+      ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+      ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), {}));
+      // The engine's failure is served from the event loop, after this.
+      FailSyncsOf(kSeatInformationFile);
+      break;
+    case ResetRoad::Vote:
+      ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+      // The audience display has drawn the rows since their last reset, which
+      // clears their update marks: Vote's reset has rows to write.
+      test::Sqlite(rig_->DataRoot() / kSeatInformationFile, "UPDATE SeatInformation SET VoteResultUpdated = 0");
+      FailSyncsOf(kSeatInformationFile);
+      ASSERT_TRUE(Press(tab.VoteControlStartVoteScToolButton));
+      break;
+  }
+  // The end of a failed vote runs from the event loop.
+  EXPECT_TRUE(WaitFor([&] { return Offered(again) && Told(kSeatInformationFile); })) << TabState();
+  EXPECT_TRUE(tab.VoteModeActive());
+  if (road == ResetRoad::Vote) {
+    EXPECT_FALSE(tab.VotingStarted()) << "a vote started on results not reset";
+  }
+  EXPECT_EQ(ProgressBarForm, nullptr) << "vote mode went to the units for a vote the tab does not offer";
+
+  HealDisk();
+  ASSERT_TRUE(Press(again)) << TabState();
+  if (road == ResetRoad::Vote) {
+    EXPECT_TRUE(tab.VotingStarted()) << TabState();
+    return;
+  }
+  if (road == ResetRoad::AfterFailure) {
+    EXPECT_EQ(tab.VoteInfoEdit->text().toStdString(), "The engine has stopped: leave vote mode with Exit");
+    EXPECT_TRUE(Offered(tab.VoteControlStopVoteModeScToolButton)) << TabState();
+    return;
+  }
+  ASSERT_TRUE(WaitFor([&] { return ProgressBarForm == nullptr && Offered(tab.VoteControlStartVoteScToolButton); }))
+      << TabState();
+  EXPECT_EQ(tab.VoteInfoEdit->text().toStdString(), "Waiting for start");
+  EXPECT_FALSE(Offered(tab.VoteControlResetVoteResultScToolButton));
+  ASSERT_TRUE(Press(tab.VoteControlStartVoteScToolButton));
+  EXPECT_TRUE(tab.VotingStarted()) << TabState();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRoad, RefusedResetTest,
+                         ::testing::Values(RefusedReset{"ResetButton", ResetRoad::ResetButton},
+                                           RefusedReset{"AfterCancel", ResetRoad::AfterCancel},
+                                           RefusedReset{"AfterFailure", ResetRoad::AfterFailure},
+                                           RefusedReset{"Vote", ResetRoad::Vote}),
+                         [](const ::testing::TestParamInfo<RefusedReset>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The finished vote's marker is what lets the next start recover a vote the
 // program did not live to keep: one that cannot be written is told, and the

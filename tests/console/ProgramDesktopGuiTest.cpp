@@ -434,7 +434,9 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
 // 2's vote by the keyboard. With seat 4 current, a right-click on seat 7 makes
 // seat 7 current and its menu enters seat 7's vote, not seat 4's; a
 // right-click on read seat 5 with seat 4 current opens no menu and writes
-// nothing. The delegates' own readings stay.
+// nothing. The delegates' own readings stay. The conference's stop, its
+// boxes answered by clicks, then keeps that result, neither printed nor
+// stored, unless the operator lets it be reset.
 class ProgramOnADesktopWithEightSeats : public ProgramOnADesktop {
  protected:
   ProgramOnADesktopWithEightSeats() { seats_ = 8; }
@@ -535,6 +537,43 @@ TEST_F(ProgramOnADesktopWithEightSeats, TheBadReadingMenuFollowsTheRowTheMouseAn
   const std::map<std::uint32_t, int> expected = {{1001, 3}, {1002, 1}, {1003, 3}, {1004, 3},
                                                  {1005, 1}, {1006, 2}, {1007, 2}, {1008, 1}};
   EXPECT_EQ(votes, expected) << "seats 2, 4 and 7 entered by hand, the others the delegates' own";
+
+  // The result, neither printed nor stored, is kept by the conference's
+  // stop as Reset and Exit keep it: after the stop's question about vote
+  // mode comes the reset's, and No there ends the stop with vote mode and
+  // the result as they were. Yes to both resets the result before the stop
+  // asks for its time.
+  const std::vector<std::string> shown = {"get NumberOfVotesMadeShow", "get YesVotesShow", "get NoVotesShow",
+                                          "get AbstainVotesShow", "get VoteInfoEdit"};
+  const std::vector<std::string> result = run_.Values(shown);
+  const auto stopAnsweredYes = [&] {
+    return ClickOnMainWindow(main, "StopConferenceButton") && BoxShown("System is in vote mode") &&
+           ClickOnBoxButton("Button1");
+  };
+  ASSERT_TRUE(stopAnsweredYes()) << run_.Error();
+  ASSERT_TRUE(BoxShown("Vote result has not been stored, reset anyway?")) << run_.Error();
+  ASSERT_TRUE(ClickOnBoxButton("Button2")) << run_.Error();  // No
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").rfind("MainForm", 0) == 0; }, 20s))
+      << "after No the windows are " << run_.Value("windows");
+  EXPECT_EQ(run_.Values(shown), result) << "the result on show changed";
+  EXPECT_EQ(run_.Values({"enabled VoteControlResetVoteResultScToolButton",
+                         "enabled VoteControlStopVoteModeScToolButton", "enabled StopConferenceButton"}),
+            (std::vector<std::string>{"1", "1", "1"}))
+      << "vote mode, its result and the conference go on";
+  ASSERT_TRUE(run_.StoredVotes(votes)) << run_.Error();
+  EXPECT_EQ(votes, expected) << "the seats' votes were reset";
+
+  ASSERT_TRUE(stopAnsweredYes()) << run_.Error();
+  ASSERT_TRUE(BoxShown("Vote result has not been stored, reset anyway?")) << run_.Error();
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();  // Yes
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("visible OKButton") == "1"; }, 20s)) << "no stop time";
+  EXPECT_EQ(run_.Values({"enabled VoteControlStopVoteModeScToolButton", "get NumberOfVotesMadeShow"}),
+            (std::vector<std::string>{"0", "0"}))
+      << "vote mode was not left before the stop's time";
+  ASSERT_TRUE(ClickOnBoxButton("CancelButton")) << run_.Error();
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("windows").rfind("MainForm", 0) == 0; }, 20s) &&
+              run_.Value("enabled StopConferenceButton") == "1")
+      << "a stop whose time was cancelled stopped the conference: " << run_.Value("windows");
 }
 
 // The vote-mode window refuses the window manager's close (Alt+F4) while the
