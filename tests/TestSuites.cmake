@@ -55,8 +55,13 @@ function(vandrel_add_test_suites target)
 endfunction()
 
 function(vandrel_suite_properties suite)
-  set_property(DIRECTORY APPEND PROPERTY _VANDREL_SUITE_NAMES "${suite}")
-  set_property(DIRECTORY PROPERTY "_VANDREL_SUITE_PROPS_${suite}" ${ARGN})
+  get_property(known DIRECTORY PROPERTY _VANDREL_SUITE_NAMES)
+  if(NOT "${suite}" IN_LIST known)
+    set_property(DIRECTORY APPEND PROPERTY _VANDREL_SUITE_NAMES "${suite}")
+  endif()
+  # A suite named again keeps what it was given before (its COST and its
+  # LABELS set in two places).
+  set_property(DIRECTORY APPEND PROPERTY "_VANDREL_SUITE_PROPS_${suite}" ${ARGN})
 endfunction()
 
 function(_vandrel_suite_properties_file out)
