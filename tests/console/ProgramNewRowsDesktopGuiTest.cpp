@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/console/ProgramRunRig.h"
-#include "tests/support/PrivateDesktop.h"
+#include "tests/console/DesktopWalkRig.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -21,9 +20,8 @@ using namespace std::chrono_literals;
 class ProgramNewRowsOnADesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string reason;
-    if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
-    ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
+    if (!walk_.started) GTEST_SKIP() << walk_.reason;
+    ASSERT_TRUE(walk_.prepared) << run_.Error();
     test::SqlScript(File("Agenda.db"),
                     "INSERT INTO Agenda (MatterOrderNumber, Matter) VALUES ('1', 'Opening of the meeting'), "
                     "('2', 'Budget for the coming year'), ('3', 'Any other business');");
@@ -65,8 +63,10 @@ class ProgramNewRowsOnADesktop : public ::testing::Test {
            run_.Fail(sql + " gives " + Query(file, sql) + ", not " + expected);
   }
 
-  test::PrivateDesktop desktop_;
-  test::ProgramRun run_;
+  // The process's desktop and home, shared with the other walks on it.
+  test::DesktopWalk& walk_ = test::SharedDesktopWalk();
+  test::PrivateDesktop& desktop_ = walk_.desktop;
+  test::ProgramRun& run_ = walk_.run;
   std::string main_;
 };
 
