@@ -17,6 +17,13 @@
 # vandrel_suite_properties(<suite> <property> <value> ...) sets CTest properties
 # on a suite's registration (or each of its tests under PER_TEST), e.g.
 # PROCESSORS for a suite that keeps more than one core busy, or RESOURCE_LOCK.
+#
+# vandrel_suite_group(<name> <suites...>), given before the programs are
+# declared, registers those suites of one program as one test, <name> (with
+# the program's SUFFIX), run in one process: for suites that share what is
+# costly to make once per process (a desktop and a prepared home). Each
+# suite's tests keep their names in its output, and a suite's properties
+# reach the group's registration.
 
 set(_vandrel_suites_script "${CMAKE_CURRENT_LIST_FILE}")
 
@@ -29,12 +36,16 @@ function(vandrel_add_test_suites target)
   cmake_parse_arguments(ARG "" "SUFFIX" "LABELS;PER_TEST" ${ARGN})
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  # "name:suite,suite|name:suite,..." (a CMake list would be split into
+  # several arguments of the command).
+  get_property(groups DIRECTORY PROPERTY _VANDREL_SUITE_GROUPS)
+  string(REPLACE ";" "|" groups "${groups}")
   add_custom_command(
     TARGET ${target} POST_BUILD
     BYPRODUCTS "${tests_file}"
     COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
             -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TEST_LABELS=${ARG_LABELS}"
-            -D "PER_TEST=${ARG_PER_TEST}" -D "SUFFIX=${ARG_SUFFIX}" -D "CTEST_FILE=${tests_file}"
+            -D "PER_TEST=${ARG_PER_TEST}" -D "GROUPS=${groups}" -D "SUFFIX=${ARG_SUFFIX}" -D "CTEST_FILE=${tests_file}"
             -D "FIRST_TIMEOUT=${_vandrel_suite_first_timeout}"
             -D "FURTHER_TIMEOUT=${_vandrel_suite_further_timeout}" -P "${_vandrel_suites_script}"
     VERBATIM)
@@ -54,9 +65,19 @@ function(vandrel_add_test_suites target)
   endif()
 endfunction()
 
+function(vandrel_suite_group name)
+  list(JOIN ARGN "," members)
+  set_property(DIRECTORY APPEND PROPERTY _VANDREL_SUITE_GROUPS "${name}:${members}")
+endfunction()
+
 function(vandrel_suite_properties suite)
-  set_property(DIRECTORY APPEND PROPERTY _VANDREL_SUITE_NAMES "${suite}")
-  set_property(DIRECTORY PROPERTY "_VANDREL_SUITE_PROPS_${suite}" ${ARGN})
+  get_property(known DIRECTORY PROPERTY _VANDREL_SUITE_NAMES)
+  if(NOT "${suite}" IN_LIST known)
+    set_property(DIRECTORY APPEND PROPERTY _VANDREL_SUITE_NAMES "${suite}")
+  endif()
+  # A suite named again keeps what it was given before (its COST and its
+  # LABELS set in two places).
+  set_property(DIRECTORY APPEND PROPERTY "_VANDREL_SUITE_PROPS_${suite}" ${ARGN})
 endfunction()
 
 function(_vandrel_suite_properties_file out)
@@ -115,11 +136,46 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(labels "LABELS \"${TEST_LABELS}\"")
   endif()
   set(script "")
+  # The groups' suites of this program, each group registered as one test.
+  set(grouped)
+  string(REPLACE "|" ";" groups "${GROUPS}")
+  foreach(group IN LISTS groups)
+    if(NOT group MATCHES "^([^:]+):(.*)$")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}${SUFFIX}")
+    string(REPLACE "," ";" members "${CMAKE_MATCH_2}")
+    set(filter)
+    set(registrations "")
+    set(count 0)
+    foreach(member IN LISTS members)
+      set(tests ${tests_of_${member}})
+      list(FILTER tests EXCLUDE REGEX "^DISABLED_")
+      list(LENGTH tests member_count)
+      if(NOT member IN_LIST suites OR member_count EQUAL 0)
+        continue()
+      endif()
+      list(APPEND grouped "${member}")
+      list(APPEND filter "${member}.*")
+      math(EXPR count "${count} + ${member_count}")
+      string(APPEND registrations "list(APPEND vandrel_suite_registrations_${member} [==[${name}]==])\n")
+    endforeach()
+    if(count EQUAL 0)
+      continue()
+    endif()
+    list(JOIN filter ":" filter)
+    math(EXPR timeout "${FIRST_TIMEOUT} + ${FURTHER_TIMEOUT} * (${count} - 1)")
+    string(APPEND script
+      "add_test([==[${name}]==] \"${TEST_EXECUTABLE}\" [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\""
+      " TIMEOUT ${timeout} SKIP_REGULAR_EXPRESSION \"All [0-9]+ tests? of this process (was|were) skipped\" ${labels})\n"
+      "${registrations}")
+  endforeach()
   foreach(suite IN LISTS suites)
     set(tests ${tests_of_${suite}})
     list(FILTER tests EXCLUDE REGEX "^DISABLED_")
     list(LENGTH tests count)
-    if(suite MATCHES "^DISABLED_" OR count EQUAL 0)
+    if(suite MATCHES "^DISABLED_" OR count EQUAL 0 OR suite IN_LIST grouped)
       continue()
     endif()
     # The properties file finds a parameterised suite's registrations under its

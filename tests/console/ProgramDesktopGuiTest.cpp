@@ -8,14 +8,14 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/Regstri.h"
 #include "platform/os/SettingsStore.h"
-#include "tests/console/ProgramRunRig.h"
-#include "tests/support/PrivateDesktop.h"
+#include "tests/console/DesktopWalkRig.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -25,10 +25,20 @@ using namespace std::chrono_literals;
 
 class ProgramOnADesktop : public ::testing::Test {
  protected:
+  // A desktop and a home of the test's own.
+  ProgramOnADesktop() : own_(std::make_unique<test::DesktopWalk>()), walk_(*own_) {}
+  // A walk on the process's shared desktop and home.
+  explicit ProgramOnADesktop(test::DesktopWalk& shared) : walk_(shared) {}
+
   void SetUp() override {
-    std::string reason;
-    if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
-    ASSERT_TRUE(run_.Prepare(seats_, simOptions_)) << run_.Error();
+    if (own_) {
+      std::string reason;
+      if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
+      ASSERT_TRUE(run_.Prepare(seats_, simOptions_)) << run_.Error();
+    } else {
+      if (!walk_.started) GTEST_SKIP() << walk_.reason;
+      ASSERT_TRUE(walk_.prepared) << run_.Error();
+    }
     SettingsStore store(run_.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
     // The audience display comes up with the program, as it does for an
@@ -87,8 +97,10 @@ class ProgramOnADesktop : public ::testing::Test {
            run_.Fail("no box says " + text);
   }
 
-  test::PrivateDesktop desktop_;
-  test::ProgramRun run_;
+  std::unique_ptr<test::DesktopWalk> own_;
+  test::DesktopWalk& walk_;
+  test::PrivateDesktop& desktop_ = walk_.desktop;
+  test::ProgramRun& run_ = walk_.run;
   // The delegates' seats and the simulator's options the run is prepared with.
   int seats_ = 4;
   std::vector<std::string> simOptions_;
@@ -310,7 +322,8 @@ TEST(ProgramOnADesktopTelephone, TheTelephoneWindowLeftOpenOpensInFrontOfTheMain
 // their names and numbers, and no placeholder entry.
 class ProgramOnADesktopWithATelephone : public ProgramOnADesktop {
  protected:
-  ProgramOnADesktopWithATelephone() { simOptions_ = {"--firmware", "2.14"}; }
+  // On the shared desktop and home (cu-sim's firmware 2.14).
+  ProgramOnADesktopWithATelephone() : ProgramOnADesktop(test::SharedDesktopWalk()) {}
 
   // "+" clicked, the name and the number typed, then OK clicked or Enter.
   bool AddEntry(const std::string& telephone, const std::string& name, const std::string& number, bool enter) {

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "tests/console/ProgramRunRig.h"
-#include "tests/support/PrivateDesktop.h"
+#include "tests/console/DesktopWalkRig.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -21,9 +22,8 @@ using namespace std::chrono_literals;
 class ProgramNewRowsOnADesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string reason;
-    if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
-    ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
+    if (!walk_.started) GTEST_SKIP() << walk_.reason;
+    ASSERT_TRUE(walk_.prepared) << run_.Error();
     test::SqlScript(File("Agenda.db"),
                     "INSERT INTO Agenda (MatterOrderNumber, Matter) VALUES ('1', 'Opening of the meeting'), "
                     "('2', 'Budget for the coming year'), ('3', 'Any other business');");
@@ -59,14 +59,25 @@ class ProgramNewRowsOnADesktop : public ::testing::Test {
     return Rect(component, x, y) && desktop_.Click(x + 8, y + 8);
   }
   bool Type(const std::string& text) { return desktop_.XdoTool("type --delay 40 '" + text + "'"); }
+  // Waits until a box shown after the first `since` says text.
+  bool BoxSays(std::size_t since, const std::string& text) {
+    const auto said = [&] {
+      const std::vector<std::string> boxes = run_.Boxes();
+      return std::any_of(boxes.begin() + static_cast<std::ptrdiff_t>(std::min(since, boxes.size())), boxes.end(),
+                         [&](const std::string& box) { return box.find(text) != std::string::npos; });
+    };
+    return run_.WaitFor(said, 20s) || run_.Fail("no box says " + text);
+  }
   // Waits for the count a table's file gives.
   bool Stored(const std::string& file, const std::string& sql, const std::string& expected) {
     return run_.WaitFor([&] { return Query(file, sql) == expected; }, 20s) ||
            run_.Fail(sql + " gives " + Query(file, sql) + ", not " + expected);
   }
 
-  test::PrivateDesktop desktop_;
-  test::ProgramRun run_;
+  // The process's desktop and home, shared with the other walks on it.
+  test::DesktopWalk& walk_ = test::SharedDesktopWalk();
+  test::PrivateDesktop& desktop_ = walk_.desktop;
+  test::ProgramRun& run_ = walk_.run;
   std::string main_;
 };
 
@@ -83,7 +94,7 @@ TEST_F(ProgramNewRowsOnADesktop, RowsTypedIntoNewLinesBecomeNewRecords) {
       << "no new line shown: " << run_.Value("rows DelegateDBGrid");
   const std::size_t boxes = run_.Boxes().size();
   ASSERT_TRUE(Type("Quist") && desktop_.Keys("Return"));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Boxes().size() > boxes; }, 20s)) << "no box for the first name";
+  ASSERT_TRUE(BoxSays(boxes, "'FirstName' must have a value")) << run_.Error();
   ASSERT_TRUE(desktop_.Keys("Right") && Type("Anna") && desktop_.Keys("Return"));
   EXPECT_TRUE(Stored("Delegate.DB", "SELECT FirstName FROM Delegate WHERE LastName = 'Quist';", "Anna\n"))
       << run_.Error();
@@ -133,7 +144,7 @@ TEST_F(ProgramNewRowsOnADesktop, RowsTypedIntoNewLinesBecomeNewRecords) {
   ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("rows SeatingDBGrid") == "5"; }, 20s))
       << "no new seat shown: " << run_.Value("rows SeatingDBGrid");
   ASSERT_TRUE(Type("7") && desktop_.Keys("Return"));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Boxes().size() > before; }, 20s)) << "no box for the camera position";
+  ASSERT_TRUE(BoxSays(before, "Valid position number is 1 or higher")) << run_.Error();
   ASSERT_TRUE(desktop_.Keys("End") && Type("2") && desktop_.Keys("Return"));
   EXPECT_TRUE(Stored("Seating.DB", "SELECT CameraPreset FROM Seating WHERE SeatNumber = 7;", "2\n")) << run_.Error();
   EXPECT_EQ(Query("Seating.DB", "SELECT SeatNumber FROM Seating ORDER BY SeatNumberID;"), "1\n2\n3\n4\n7\n");

@@ -15,8 +15,7 @@
 
 #include "engine/Regstri.h"
 #include "platform/os/SettingsStore.h"
-#include "tests/console/ProgramRunRig.h"
-#include "tests/support/PrivateDesktop.h"
+#include "tests/console/DesktopWalkRig.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -37,9 +36,8 @@ std::ostream& operator<<(std::ostream& out, const Spot& p) { return out << "(" <
 class SeatingPictureOnADesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string reason;
-    if (!desktop_.Start({test::DesktopScreen{}}, reason, true)) GTEST_SKIP() << reason;
-    ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
+    if (!walk_.started) GTEST_SKIP() << walk_.reason;
+    ASSERT_TRUE(walk_.prepared) << run_.Error();
     SettingsStore store(run_.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
     store.WriteInteger("DisplayFormShown", 0);
@@ -147,8 +145,10 @@ class SeatingPictureOnADesktop : public ::testing::Test {
     return found;
   }
 
-  test::PrivateDesktop desktop_;
-  test::ProgramRun run_;
+  // The process's desktop and home, shared with the other walks on it.
+  test::DesktopWalk& walk_ = test::SharedDesktopWalk();
+  test::PrivateDesktop& desktop_ = walk_.desktop;
+  test::ProgramRun& run_ = walk_.run;
 };
 
 TEST_F(SeatingPictureOnADesktop, AMarkMovedByTheToolbarIsSavedAndShownWhereItWasPut) {

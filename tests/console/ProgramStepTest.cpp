@@ -22,8 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kSeats = 8;
-// Held shorter than the stop's and vote mode's waits for the floor (5 s) and
-// Exit's wait for the engine: each step ends on the central unit's word.
+// Held until the test's commands have been answered inside the wait, and
+// never longer than this: shorter than the stop's and vote mode's waits for
+// the floor (5 s) and Exit's wait for the engine, so each step ends on the
+// central unit's word.
 constexpr std::chrono::milliseconds kHold = 4s;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -279,9 +281,15 @@ TEST(ProgramSteps, ASessionEndInsideTheStopClosesOnceTheStopHasEnded) {
   ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();
   StopDialogs seen;
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
     run.Program().Signal(SIGTERM);
+    // The seam's next answer comes after the signal, which arrived before
+    // it, has been served inside the stop's wait: the central unit may speak
+    // again.
+    const std::string windows = run.Command("windows");
+    hold.reset();
+    EXPECT_TRUE(test::ProgramRun::Listed(windows, "MainForm")) << "closed inside the stop's wait: " << windows;
     EXPECT_TRUE(AnswerStopsUntil(
         run, seen, [&] { return !run.ProgramAlive(); }, 60s))
         << "the program did not end: " << run.Value("windows");

@@ -28,8 +28,9 @@ using test::LoggedFrame;
 constexpr int kSeats = 4;
 // Seat 3's unit: the seating editor switches its microphone on.
 constexpr std::uint32_t kUnit = test::ProgramRun::kFirstUnit + 2;
-// Shorter than the requests' bound (15 s): the command ends on the central
-// unit's answer.
+// The central unit is silent until the test's commands have been answered
+// inside the wait, and never longer than this: shorter than the requests'
+// bound (15 s), so the command ends on the central unit's answer.
 constexpr std::chrono::milliseconds kHold = 4s;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -86,12 +87,14 @@ TEST(ProgramWaits, AStopInsideTheSeatingEditorsActivateMicrophoneIsNotTaken) {
   const std::size_t before = ReceivedCount(run);
   int timeQuestions = 0;
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     // Posted, the command runs outside the automation's command: the
     // automation answers inside its wait.
     ASSERT_TRUE(run.Step("post click ActivateMicrophoneMenu")) << run.Error();
     // Refused or disabled: either way the reply may be an error.
     run.Command("click StopConferenceButton", 60s);
+    // Answered inside the wait: the central unit may speak again.
+    hold.reset();
     // Whatever the Stop opened is answered, so that a stop taken runs on.
     ASSERT_TRUE(run.WaitFor(
         [&] {
@@ -123,7 +126,7 @@ TEST(ProgramWaits, ASessionEndInsideTheSeatingEditorsActivateMicrophoneClosesAft
   ASSERT_TRUE(EditorOnSeatThree(run)) << run.Error();
   const std::size_t before = ReceivedCount(run);
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     // The posted click runs before the signal is served (the program serves
     // its posted work first), and the signal inside the command's wait for
     // the central unit, which lasts a second at least (its reply's bound).
@@ -132,6 +135,7 @@ TEST(ProgramWaits, ASessionEndInsideTheSeatingEditorsActivateMicrophoneClosesAft
     // The seam's next answer comes after the signal, which arrived before
     // it, has been served.
     const std::string windows = run.Command("windows");
+    hold.reset();
     EXPECT_TRUE(test::ProgramRun::Listed(windows, "MainForm")) << "closed inside the command's wait: " << windows;
   }
   EXPECT_EQ(run.Program().Reap(60s), 0);
@@ -153,10 +157,11 @@ TEST(ProgramWaits, ExitInsideTheSystemStatusReadIsNotTaken) {
     return said;
   };
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("post click SoftwareStatusMenu")) << run.Error();
     // Refused or disabled: either way the reply may be an error.
     run.Command("click ExitMenu", 60s);
+    hold.reset();
     // The read has ended once the window's commands show again (the levels
     // are empty: the silent unit measured nothing).
     ASSERT_TRUE(
