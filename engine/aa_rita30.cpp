@@ -224,6 +224,9 @@ void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_in
 bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
   records_ = std::move(records);
   const std::size_t count = records_.size();
+  // Each refused attempt may have held the main thread for the tables' lock
+  // wait: the attempts grow apart, up to kRefusedRetryLongest.
+  std::chrono::milliseconds retryIn = kRefusedRetryInterval;
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
     const mainthread::CallResult result =
@@ -237,8 +240,9 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
     } else if (applied == AttendanceApplied::Refused) {
       // The tables did not take them now (the consumer told the operator):
       // the same lines go again, before any line after them.
-      if (SleepFor(kRefusedRetryInterval)) continue;
-      break;
+      if (!SleepFor(retryIn)) break;
+      retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
+      continue;
     }
     records_.clear();
     deliveredForFile_ = true;

@@ -65,10 +65,11 @@ inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
 // The attendance reader: every 250 ms it takes the attendance file the access
 // terminals write, reads its lines and hands the parsed records to the
 // consumer on the main thread, then deletes the file. Lines the tables
-// refused are handed again, in their order, every kRefusedRetryInterval until
-// they are taken; the lines after them wait in the file meanwhile. Lines the
-// consumer throws on go with the exception to the main thread's exception
-// hook and are logged as not applied; the reader goes on with the next lines.
+// refused are handed again, in their order, after kRefusedRetryInterval and
+// then ever longer waits (up to kRefusedRetryLongest) until they are taken;
+// the lines after them wait in the file meanwhile. Lines the consumer throws
+// on go with the exception to the main thread's exception hook and are logged
+// as not applied; the reader goes on with the next lines.
 //
 // The file is taken by renaming it beside itself (name + ".reading"): a writer
 // that opens the file anew for each line then starts a new file, and one that
@@ -81,6 +82,7 @@ class autoattendance_rita30 : public Thread {
 
   static constexpr std::chrono::milliseconds kPollInterval{250};
   static constexpr std::chrono::milliseconds kRefusedRetryInterval{1000};
+  static constexpr std::chrono::milliseconds kRefusedRetryLongest{8000};
   static constexpr std::size_t kMaxIdentityDigits = 20;
   static constexpr std::size_t kMaxTerminalName = 63;
   static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
