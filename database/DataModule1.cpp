@@ -695,8 +695,94 @@ void TDM1::PostDelegatesInOneWrite(const std::function<void()>& work) {
   if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, DelegateTable);
 }
 
-void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
-  if (lines.empty()) return;
+namespace {
+
+// The name a line's delegate is told by in boxes and the event log.
+QString DelegateName(const Dataset& delegate) {
+  return (delegate.FieldByName("FirstName").toString() + ' ' + delegate.FieldByName("LastName").toString()).trimmed();
+}
+
+QString LineTime(const line_information& line) {
+  return QTime(line.hour, line.minute, line.second).toString("HH:mm:ss");
+}
+
+// The last log row of every delegate the log names (the log is in the order written).
+std::map<std::int32_t, bool> LastLogRows(Table& log) {
+  FilterLifter lift(log);
+  std::map<std::int32_t, bool> last;
+  const int delegateField = log.FieldIndex("DelegateID");
+  const int typeField = log.FieldIndex("EventType");
+  for (int row = 0; row < log.RecordCount(); ++row)
+    last[log.ValueAt(row, delegateField).toInt()] = log.ValueAt(row, typeField).toString() == "Arrived";
+  return last;
+}
+
+}  // namespace
+
+void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last) {
+  Table& t = AutoAttendanceDelegateTable;
+  // Only an exact, non-zero identity names a delegate; the field holds
+  // 32-bit numbers, so a larger identity names nobody.
+  const std::int64_t identity = line.identityNumber;
+  const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
+                     t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
+                     AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
+  if (!found) return;
+  const bool departing = QString::fromStdString(line.terminalName) == departure;
+  const std::int32_t delegateID = IntOf(t, "DelegateID");
+  {
+    ScopedEdit edit(t);
+    t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
+    edit.Commit();
+  }
+  const QDate today = host_.CurrentDate();
+  if (host_.Status().ConferenceState() != 1 || line.year != today.year() || line.month != today.month() ||
+      line.day != today.day())
+    return;
+  // The attendance and fee lists pair a delegate's rows as arrival and
+  // departure: a badge read twice, or a departure of a delegate who is not
+  // there, would print as a stay that never was.
+  const auto previous = last.find(delegateID);
+  const bool there = previous != last.end() && previous->second;
+  if (departing != there) {
+    host_.LogEvent(kAttendanceRepeatNotLoggedEvent, false,
+                   (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
+                       LineTime(line).toStdString() + " not logged: " +
+                       (departing ? "the delegate has not arrived" : "the delegate has arrived already"));
+    return;
+  }
+  const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
+  if (departing)
+    LogDelegateDeparted(delegateID, 0, time);
+  else
+    LogDelegateArrived(delegateID, 0, time);
+  last[delegateID] = !departing;
+}
+
+void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error) {
+  Table& t = AutoAttendanceDelegateTable;
+  const QString departure = host_.DepartureTerminalName();
+  QStringList waiting;
+  for (const line_information& line : lines) {
+    const std::int64_t identity = line.identityNumber;
+    if (identity <= 0 || identity > std::numeric_limits<std::int32_t>::max() ||
+        !t.Locate("IDNumber", static_cast<std::int32_t>(identity)))
+      continue;
+    const bool departing = QString::fromStdString(line.terminalName) == departure;
+    waiting << DelegateName(t) + (departing ? " (departed " : " (arrived ") + LineTime(line) + ')';
+  }
+  const QString text = waiting.join(", ");
+  // Told once: the reader hands the same lines again until they are taken.
+  if (waiting.isEmpty() || text == attendanceWaiting_) return;
+  attendanceWaiting_ = text;
+  host_.LogEvent(kAttendanceWaitsEvent, true, "Attendance waits for the tables: " + text.toStdString());
+  ShowBox(QString::fromStdString(error) +
+              "\n\nThese arrivals and departures are applied as soon as the tables take writes: " + text,
+          MSGBOX_ICON_WARNING);
+}
+
+AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
+  if (lines.empty()) return AttendanceApplied::Taken;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
   // The lines of one read are written in one commit for the marks and one
@@ -708,45 +794,42 @@ void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
     CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
     TableTransaction log(DelegateLogTable.Session(), DelegateLogTable.FilePath());
-    for (const line_information& line : lines) {
-      // Only an exact, non-zero identity names a delegate; the field holds
-      // 32-bit numbers, so a larger identity names nobody.
-      const std::int64_t identity = line.identityNumber;
-      const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
-                         t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
-                         AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
-      if (!found) continue;
-      const bool departing = QString::fromStdString(line.terminalName) == departure;
-      const std::int32_t delegateID = IntOf(t, "DelegateID");
-      {
-        ScopedEdit edit(t);
-        t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
-        edit.Commit();
-      }
-      const QDate today = host_.CurrentDate();
-      if (host_.Status().ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
-          line.day == today.day()) {
-        const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
-        if (departing)
-          LogDelegateDeparted(delegateID, 0, time);
-        else
-          LogDelegateArrived(delegateID, 0, time);
-      }
-    }
+    LastLogged last = LastLogRows(DelegateLogTable);
+    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last);
     marks.Commit();
     log.Commit();
-  } catch (const DatabaseError&) {
+  } catch (const DatabaseError& error) {
     // What was rolled back is read again as it is on disk.
-    for (Table* table : {&t, &DelegateLogTable})
-      if (table->Active() && table->GetState() == Table::State::Browse) table->Refresh();
-    if (!posted.empty()) RefreshAfterDelegatePosts();
-    throw;
+    const auto reread = [&] {
+      for (Table* table : {&t, &DelegateLogTable})
+        if (table->Active() && table->GetState() == Table::State::Browse) table->Refresh();
+      if (!posted.empty()) RefreshAfterDelegatePosts();
+    };
+    if (error.Failure() != DatabaseFailure::Refused) {
+      reread();
+      throw;
+    }
+    try {
+      reread();
+    } catch (const DatabaseError& again) {
+      // A disk that refused the rollback's own writes refuses the read that
+      // would finish it: the views are read again with the lines' next hand-off.
+      if (again.Failure() != DatabaseFailure::Refused) throw;
+    }
+    TellAttendanceWaits(lines, error.what());
+    return AttendanceApplied::Refused;
   }
+  if (!attendanceWaiting_.isEmpty()) {
+    host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
+                   "Attendance applied after waiting: " + attendanceWaiting_.toStdString());
+    attendanceWaiting_.clear();
+  }
+  lines.clear();
   if (!posted.empty()) {
     RefreshAfterDelegatePosts();
     if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
   }
-  lines.clear();
+  return AttendanceApplied::Taken;
 }
 
 // ---------------------------------------------------------------------------

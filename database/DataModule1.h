@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,11 @@ class TDM1 : public AttendanceConsumer {
   void CollectLoggedDelegateIDs(std::vector<std::int32_t>& ids);
   void FlagAttendingDelegates(const std::vector<std::int32_t>& ids);
   void ClearAttendanceFlags();
-  void ApplyAttendanceLines(std::vector<line_information>& lines) override;
+  // Marks each line's delegate present or absent and logs his arrival or
+  // departure once: a line repeating what his last log row says writes none.
+  // Lines the tables refuse are left for the reader to hand again; the
+  // operator is told whose arrivals and departures wait.
+  AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override;
 
   // Whole-seat-list operations.
   SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);
@@ -137,6 +142,11 @@ class TDM1 : public AttendanceConsumer {
   bool DelegateWorkInSeatingListTableFilterRecord(Table& table);
   bool PhoneBookTableFilterRecord(Table& table);
   void RefillPickLists(Table& table, const std::string& fieldName, bool gridColumns);
+  // The delegates' last log rows (true: an arrival), as far as lines have
+  // been read against them.
+  using LastLogged = std::map<std::int32_t, bool>;
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last);
+  void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
 
@@ -145,6 +155,9 @@ class TDM1 : public AttendanceConsumer {
   const DatabaseFolders& folders_;
   std::filesystem::path databaseFolder_;
   std::string lastError_;
+  // The delegates and times of the lines whose write the tables refused, as
+  // last told; empty once they were applied.
+  QString attendanceWaiting_;
   // While set, the delegates posted are collected here and followed once.
   std::vector<std::int32_t>* postedDelegates_ = nullptr;
 };

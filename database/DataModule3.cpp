@@ -1,5 +1,7 @@
 #include "database/DataModule3.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "database/DataModule1.h"
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/FieldValues.h"
 #include "platform/tables/OpenAllOrNone.h"
@@ -272,27 +275,35 @@ void TDM3::DeleteSeatInformationRow(std::int32_t seatInfoID) {
 }
 
 void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate) {
-  Table& t = Writer();
-  if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;
-  const bool unitCounts = IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID;
-  ScopedEdit edit(t);
-  FillDelegatePart(t, delegate, unitCounts);
-  edit.Commit();
-  RefreshViews();
-  RequestEngineRefresh();
+  if (delegateID == 0) return;
+  WriteOrWait({delegateID}, [&](std::int32_t id) { return id == delegateID ? &delegate : nullptr; });
 }
 
-void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates) {
+namespace {
+
+QString SeatPresenceWaitsText(const QString& names) {
+  return "The votes do not count the presence of " + names +
+         " as the delegate list shows it until the seat table takes the change: it is written again as soon as "
+         "the table takes writes, and before every vote.";
+}
+
+}  // namespace
+
+void TDM3::WriteSeatRows(const DelegateSource& source) {
   Table& t = Writer();
-  PositionKeeper keep(delegates);
   bool written = false;
   try {
     TableTransaction transaction(session_, t.FilePath());
-    for (std::int32_t delegateID : delegateIDs) {
-      if (delegateID == 0 || !t.Locate("DelegateID", delegateID) || !delegates.Locate("DelegateID", delegateID))
-        continue;
+    // The rows are read inside the write: a view a refused write left
+    // unread would find no seat, and the change would be dropped as written.
+    t.Refresh();
+    for (std::int32_t delegateID : waiting_) {
+      if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) continue;
+      const Dataset* delegate = source ? source(delegateID) : nullptr;
+      if (!delegate) delegate = FindDelegate(delegateID);
+      if (!delegate) continue;
       ScopedEdit edit(t);
-      FillDelegatePart(t, delegates, IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID);
+      FillDelegatePart(t, *delegate, IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID);
       edit.Commit();
       written = true;
     }
@@ -302,9 +313,76 @@ void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& del
     RefreshViews();
     throw;
   }
+  waiting_.clear();
+  waitingTold_.clear();
+  if (retry_) retry_->stop();
   if (!written) return;
   RefreshViews();
   RequestEngineRefresh();
+}
+
+QString TDM3::WaitingNames() {
+  QStringList names;
+  for (std::int32_t delegateID : waiting_)
+    if (const Dataset* delegate = FindDelegate(delegateID))
+      names << (delegate->FieldByName("FirstName").toString() + ' ' + delegate->FieldByName("LastName").toString())
+                   .trimmed();
+  return names.join(", ");
+}
+
+void TDM3::RetryWaitingLater() {
+  if (!retry_) {
+    retry_ = std::make_unique<QTimer>();
+    retry_->setSingleShot(true);
+    QObject::connect(retry_.get(), &QTimer::timeout, [this] {
+      try {
+        WriteWaitingSeatRows();
+      } catch (const DatabaseError& error) {
+        if (error.Failure() != DatabaseFailure::Refused) throw;
+        RetryWaitingLater();
+      }
+    });
+  }
+  retry_->start(kWaitingRetryInterval);
+}
+
+void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates) {
+  PositionKeeper keep(delegates);
+  WriteOrWait(delegateIDs, [&](std::int32_t id) {
+    return delegates.Locate("DelegateID", id) ? static_cast<const Dataset*>(&delegates) : nullptr;
+  });
+}
+
+void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source) {
+  for (std::int32_t delegateID : delegateIDs)
+    if (std::find(waiting_.begin(), waiting_.end(), delegateID) == waiting_.end()) waiting_.push_back(delegateID);
+  try {
+    WriteSeatRows(source);
+  } catch (const DatabaseError& error) {
+    if (error.Failure() != DatabaseFailure::Refused) {
+      waiting_.clear();
+      throw;
+    }
+    // The delegate list has the change and the votes would not: the rows
+    // wait, and the operator learns whose presence the votes lack meanwhile.
+    RetryWaitingLater();
+    const QString names = WaitingNames();
+    if (names == waitingTold_) return;
+    waitingTold_ = names;
+    formkit::MessageBox(QString::fromStdString(error.what()) + "\n\n" + SeatPresenceWaitsText(names),
+                        MSGBOX_ICON_WARNING);
+  }
+}
+
+void TDM3::WriteWaitingSeatRows() {
+  if (waiting_.empty()) return;
+  try {
+    WriteSeatRows({});
+  } catch (const DatabaseError& error) {
+    if (error.Failure() != DatabaseFailure::Refused) throw;
+    throw DatabaseError(std::string(error.what()) + "\n\n" + SeatPresenceWaitsText(WaitingNames()).toStdString(),
+                        DatabaseFailure::Refused);
+  }
 }
 
 void TDM3::ClearDelegateFromSeatInformation(std::int32_t delegateID) {
@@ -330,6 +408,7 @@ void TDM3::ResetVoteResults() {
       if (t.FieldByName(field).isNull() || t.FieldByName(field).toInt() != 0) return false;
     return t.FieldByName("VoteResultString").toString() == noResult && t.FieldByName("VoteResultUpdated").toInt() == 1;
   };
+  WriteWaitingSeatRows();
   Table& t = Writer();
   {
     // One write for every seat, on the operator's click: a commit per seat

@@ -3,9 +3,14 @@
 // TDM3: the run-time data module: speaker and reply lists, seat information, unit test results.
 
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/DataModuleHost.h"
 #include "platform/tables/DataSource.h"
@@ -49,8 +54,19 @@ class TDM3 {
   void UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate);
   // The seats of these delegates take their rows from delegates (a view of
   // the Delegate table) in one commit; the views and the engine re-read once.
+  // Rows the table refuses (a lock, a full disk) wait, with the operator told
+  // whose presence waits, and are written again with the next such write,
+  // every kWaitingRetryInterval and before every reset of the vote results.
   void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
+  // Writes the seat rows that wait. Throws DatabaseError, naming the
+  // delegates, while the table still refuses them.
+  void WriteWaitingSeatRows();
+  const std::vector<std::int32_t>& WaitingSeatRows() const { return waiting_; }
+  static constexpr std::chrono::milliseconds kWaitingRetryInterval{5000};
   void ClearDelegateFromSeatInformation(std::int32_t delegateID);
+  // Writes the seat rows that wait first: vote mode's start, a vote and a
+  // reset all pass here, so none counts a presence the delegate list has
+  // and the seat table lacks.
   void ResetVoteResults();
 
   static bool IsVoter(const Dataset& seatInformation);
@@ -75,6 +91,15 @@ class TDM3 {
   void RefreshViews();
   void RequestEngineRefresh();
   const Dataset* FindDelegate(std::int32_t delegateID);
+  // The row of a delegate to write from, or none (the delegate list's then).
+  using DelegateSource = std::function<const Dataset*(std::int32_t delegateID)>;
+  // Writes the waiting rows in one commit; throws what the table threw.
+  void WriteSeatRows(const DelegateSource& source);
+  // Adds the delegates to the waiting rows and writes them; rows the table
+  // refuses wait, told to the operator once.
+  void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source);
+  QString WaitingNames();
+  void RetryWaitingLater();
 
   TableSession& session_;
   DataModuleHost& host_;
@@ -83,6 +108,9 @@ class TDM3 {
   QString YesText;
   std::string lastError_;
   bool rebuilding_ = false;
+  std::vector<std::int32_t> waiting_;  // delegates whose seat rows wait
+  QString waitingTold_;                // the names of the last box
+  std::unique_ptr<QTimer> retry_;
 };
 
 // The program's one run-time data module, while it exists.

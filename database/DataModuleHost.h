@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/ConferenceStatus.h"
+#include "engine/logging.h"
 
 namespace vandrel {
 
@@ -97,6 +98,10 @@ class DataModuleHost {
 
   // A row went into the delegate log (an arrival or a departure).
   virtual void DelegateLogged() {}
+  // An entry of the event log (the program's event log by default).
+  virtual void LogEvent(std::int32_t code, bool error, const std::string& text) {
+    if (EventLogger) EventLogger->Log(code, error, text);
+  }
 
   // Windows to bring up to date.
   virtual void UpdateDelegateListButtons() {}

@@ -224,17 +224,32 @@ void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_in
 bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
   records_ = std::move(records);
   const std::size_t count = records_.size();
-  const mainthread::CallResult result =
-      mainthread::Synchronize([this] { consumer_.ApplyAttendanceLines(records_); }, this);
+  // Each refused attempt may have held the main thread for the tables' lock
+  // wait: the attempts grow apart, up to kRefusedRetryLongest.
+  std::chrono::milliseconds retryIn = kRefusedRetryInterval;
+  for (;;) {
+    AttendanceApplied applied = AttendanceApplied::Taken;
+    const mainthread::CallResult result =
+        mainthread::Synchronize([this, &applied] { applied = consumer_.ApplyAttendanceLines(records_); }, this);
+    if (result == mainthread::CallResult::NotRun) break;
+    // Lines the consumer failed on are not read again: they would fail again on
+    // every pass. The exception went to the hook; the log keeps how many were lost.
+    if (result == mainthread::CallResult::Failed) {
+      Notice(kAttendanceHandOffFailedEvent, true,
+             "Attendance lines not applied: " + std::to_string(count) + " from " + path_.string());
+    } else if (applied == AttendanceApplied::Refused) {
+      // The tables did not take them now (the consumer told the operator):
+      // the same lines go again, before any line after them.
+      if (!SleepFor(retryIn)) break;
+      retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
+      continue;
+    }
+    records_.clear();
+    deliveredForFile_ = true;
+    return true;
+  }
   records_.clear();
-  if (result == mainthread::CallResult::NotRun) return false;
-  // Lines the consumer failed on are not read again: they would fail again on
-  // every pass. The exception went to the hook; the log keeps how many were lost.
-  if (result == mainthread::CallResult::Failed)
-    Notice(kAttendanceHandOffFailedEvent, true,
-           "Attendance lines not applied: " + std::to_string(count) + " from " + path_.string());
-  deliveredForFile_ = true;
-  return true;
+  return false;
 }
 
 void autoattendance_rita30::Pass() {

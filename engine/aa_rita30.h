@@ -35,24 +35,41 @@ struct line_information {
 // identity), never match.
 bool AttendanceIdentityMatches(const line_information& line, std::int64_t delegateIdNumber);
 
+// What became of the lines handed to the consumer.
+enum class AttendanceApplied {
+  Taken,    // applied, or passed over (a line naming nobody): the list may be emptied
+  Refused,  // the tables did not take the write now (a lock, a full disk): nothing
+            // was applied, the list is as it was handed, to be handed again later
+};
+
 // Takes the parsed lines of the attendance files on the main thread (the
-// delegate data module). It may empty the list.
+// delegate data module). A line that fails for another reason throws: it is
+// reported and not handed again.
 class AttendanceConsumer {
  public:
   virtual ~AttendanceConsumer() = default;
-  virtual void ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
+  virtual AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
 };
 
 // Event codes the reader logs.
 inline constexpr std::int32_t kAttendanceLineSkippedEvent = 2001;
 inline constexpr std::int32_t kAttendanceFileFailedEvent = 2002;
 inline constexpr std::int32_t kAttendanceHandOffFailedEvent = 2003;
+// Codes the consumer logs: a line that repeats what the delegate log holds
+// (an arrival after an arrival, a departure of a delegate not there), lines
+// that wait for the tables, and lines applied after they waited.
+inline constexpr std::int32_t kAttendanceRepeatNotLoggedEvent = 2005;
+inline constexpr std::int32_t kAttendanceWaitsEvent = 2006;
+inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
 
 // The attendance reader: every 250 ms it takes the attendance file the access
 // terminals write, reads its lines and hands the parsed records to the
-// consumer on the main thread, then deletes the file. Lines the consumer
-// throws on go with the exception to the main thread's exception hook and are
-// logged as not applied; the reader goes on with the next lines.
+// consumer on the main thread, then deletes the file. Lines the tables
+// refused are handed again, in their order, after kRefusedRetryInterval and
+// then ever longer waits (up to kRefusedRetryLongest) until they are taken;
+// the lines after them wait in the file meanwhile. Lines the consumer throws
+// on go with the exception to the main thread's exception hook and are logged
+// as not applied; the reader goes on with the next lines.
 //
 // The file is taken by renaming it beside itself (name + ".reading"): a writer
 // that opens the file anew for each line then starts a new file, and one that
@@ -64,6 +81,8 @@ class autoattendance_rita30 : public Thread {
   using LogFunction = std::function<void(std::int32_t code, bool error, const std::string& text)>;
 
   static constexpr std::chrono::milliseconds kPollInterval{250};
+  static constexpr std::chrono::milliseconds kRefusedRetryInterval{1000};
+  static constexpr std::chrono::milliseconds kRefusedRetryLongest{8000};
   static constexpr std::size_t kMaxIdentityDigits = 20;
   static constexpr std::size_t kMaxTerminalName = 63;
   static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
@@ -89,7 +108,8 @@ class autoattendance_rita30 : public Thread {
  private:
   void Pass();
   bool Take();
-  // false when the hand-off gave up (stopping): the lines stay in the file.
+  // false when the hand-off gave up (stopping), also while the tables still
+  // refuse the lines: they stay in the file.
   bool Deliver(std::vector<line_information>& records);
   void ParseInto(std::string_view text, std::vector<line_information>& records);
   void Notice(std::int32_t code, bool error, const std::string& text);

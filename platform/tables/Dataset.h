@@ -13,10 +13,12 @@ namespace vandrel {
 // What a failure says of the table's file. A file that is not there, or
 // whose content cannot be read (not a database, damaged, or a layout that
 // is not the table's: no table of its name, an index or a field missing),
-// fails again however often it is tried. Any other failure may pass: an I/O
-// error of the medium, too many open files, a lock another user holds, a
-// permission.
-enum class DatabaseFailure { Other, Missing, Damaged };
+// fails again however often it is tried. A sound file that did not take a
+// read or write now (a lock another user holds past the wait, a full disk,
+// an I/O error of the medium) is Refused: the same work may pass once the
+// lock or the disk lets it. Any other failure (too many open files, a
+// permission, a constraint) is Other, and may pass or not.
+enum class DatabaseFailure { Other, Missing, Damaged, Refused };
 
 // The one error type of the table layer: a message that names the table and
 // file where it can, and what the failure says of the file.

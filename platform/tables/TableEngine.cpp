@@ -318,6 +318,17 @@ bool RefusedByTheDisk(int code) {
   return primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
+bool Locked(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+DatabaseFailure FailureOf(int code) {
+  if (DamagedBy(code)) return DatabaseFailure::Damaged;
+  if (RefusedByTheDisk(code) || Locked(code)) return DatabaseFailure::Refused;
+  return DatabaseFailure::Other;
+}
+
 void NoteWriteRefused(const fs::path& file, const std::string& message) {
   std::lock_guard lock(g_refusedMutex);
   g_refused[file] = message;
@@ -360,7 +371,7 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
     std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
     db_ = nullptr;
-    Fail(message, DamagedBy(rc) ? DatabaseFailure::Damaged : DatabaseFailure::Other);
+    Fail(message, FailureOf(rc));
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_handler(db_, &WaitWhileBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(busyTimeout.count())));
@@ -474,12 +485,11 @@ void TableConnection::FailUnlessThere() const {
 void TableConnection::FailWithEngine(const std::string& what) const {
   int code = sqlite3_extended_errcode(db_);
   std::string text = sqlite3_errmsg(db_);
-  if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-    text = "the table is locked by another user (" + text + ")";
+  if (Locked(code)) text = "the table is locked by another user (" + text + ")";
   text = what.empty() ? text : what + ": " + text;
   if (RefusedByTheDisk(code)) NoteWriteRefused(file_, Message(text));
   if (code == SQLITE_IOERR_FSYNC) RollBackUnsynced();
-  Fail(text, DamagedBy(code) ? DatabaseFailure::Damaged : DatabaseFailure::Other);
+  Fail(text, FailureOf(code));
 }
 
 void TableConnection::RollBackUnsynced() const {

@@ -58,7 +58,8 @@ class TableConnection {
   std::string Message(const std::string& what) const;
   [[noreturn]] void Fail(const std::string& what, DatabaseFailure failure = DatabaseFailure::Other) const;
   // The engine's last error: a file that is not a database or is damaged
-  // says so (DatabaseFailure::Damaged); any other may pass.
+  // says so (DatabaseFailure::Damaged), a lock or a disk that did not take
+  // the work now says Refused; any other may pass.
   [[noreturn]] void FailWithEngine(const std::string& what) const;
   // Steps a statement to its end; throws DatabaseError on failure.
   void StepToDone(sqlite3_stmt* statement);

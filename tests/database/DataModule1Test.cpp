@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineNames.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/MainThread.h"
 #include "platform/tables/FieldDataLink.h"
+#include "platform/tables/TableEngine.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {
@@ -632,6 +635,7 @@ TEST(DataModule1Test, AttendanceLinesMarkOnlyExactIdentitiesAndLogTodaysDuringAC
     const std::int32_t b = db.AddDelegate("B", "B", 1, 345);
     db.AddDelegate("Z", "Z");  // identity 0
     db.dm1->SetDelegatePresent(b, "Yes");
+    db.dm1->LogDelegateArrived(b, 2, "08:00:00");  // as the conference's start logs him
     db.host.status.SetConferenceState(c.conference);
     std::vector<line_information> lines{c.line};
     db.dm1->ApplyAttendanceLines(lines);
@@ -640,7 +644,8 @@ TEST(DataModule1Test, AttendanceLinesMarkOnlyExactIdentitiesAndLogTodaysDuringAC
                     "SELECT group_concat(Present, '|') FROM (SELECT Present FROM Delegate ORDER BY "
                     "DelegateID)"),
               std::string(c.presence) + "\n");
-    std::string log = db.Db("DelegateLog.DB", "SELECT DelegateID, SeatNumber, EventType, EventTime FROM DelegateLog");
+    std::string log = db.Db(
+        "DelegateLog.DB", "SELECT DelegateID, SeatNumber, EventType, EventTime FROM DelegateLog WHERE SeatNumber = 0");
     std::string expected = c.log;
     if (!expected.empty()) expected.replace(0, 1, std::to_string(expected[0] == 'A' ? a : b));
     EXPECT_EQ(log, expected);
@@ -681,7 +686,230 @@ TEST(DataModule1Test, AttendanceLinesOfOneReadReachTheViewsTheSeatsAndTheEngine)
   EXPECT_EQ(db.dm1->DelegateTable.FieldByName("Present").toString(), "Yes");
   ASSERT_TRUE(db.dm3->SeatInfoWorkTable.Locate("SeatNumber", 3));
   EXPECT_EQ(db.dm3->SeatInfoWorkTable.FieldByName("IsPresent").toInt(), 1);
+
   EXPECT_EQ(db.engine.refreshRequests, refreshes + 1);
+}
+
+// A line at a minute past nine, on the day given.
+line_information At(const char* terminal, int minute, QDate date = QDate(2026, 5, 4)) {
+  line_information line = Line("12", 12, terminal, date);
+  line.minute = minute;
+  return line;
+}
+
+// The attendance and fee lists pair a delegate's log rows as arrival and
+// departure: whatever the terminals repeat, each stay is logged once, and
+// every line not logged is noted in the event log.
+TEST(DataModule1Test, AttendanceLinesLogEachStayOnceWhateverTheTerminalsRepeat) {
+  const QDate yesterday(2026, 5, 3);
+  struct Case {
+    const char* name;
+    bool arrivedAtStart;  // the conference's start logged the delegate's arrival
+    std::vector<line_information> lines;
+    const char* log;
+    const char* present;
+    std::size_t notes;
+  };
+  const std::vector<Case> cases{
+      {"badge read twice", false, {At("GATE", 1), At("GATE", 2)}, "Arrived 09:01:07", "Yes", 1},
+      {"badge read after the start's arrival", true, {At("GATE", 1)}, "Arrived 08:00:00", "Yes", 1},
+      {"leaving and coming back",
+       false,
+       {At("GATE", 1), At("EXIT", 2), At("GATE", 3), At("EXIT", 4)},
+       "Arrived 09:01:07|Departed 09:02:07|Arrived 09:03:07|Departed 09:04:07",
+       "No",
+       0},
+      {"departure read twice",
+       false,
+       {At("GATE", 1), At("EXIT", 2), At("EXIT", 3)},
+       "Arrived 09:01:07|Departed 09:02:07",
+       "No",
+       1},
+      {"departure of an absent delegate", false, {At("EXIT", 1)}, "", "No", 1},
+      {"a stale line, then an arrival", false, {At("GATE", 1, yesterday), At("GATE", 2)}, "Arrived 09:02:07", "Yes", 0},
+      {"a stale departure, then a departure",
+       false,
+       {At("GATE", 1), At("EXIT", 2, yesterday), At("EXIT", 3)},
+       "Arrived 09:01:07|Departed 09:03:07",
+       "No",
+       0},
+  };
+  for (const Case& c : cases) {
+    for (bool oneRead : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (oneRead ? ", one read" : ", a read per line"));
+      DelegateDatabase db;
+      const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+      db.host.status.SetConferenceState(1);
+      if (c.arrivedAtStart) {
+        db.dm1->SetDelegatePresent(a, "Yes");
+        db.dm1->LogDelegateArrived(a, 0, "08:00:00");
+      }
+      if (oneRead) {
+        std::vector<line_information> lines = c.lines;
+        db.dm1->ApplyAttendanceLines(lines);
+      } else {
+        for (const line_information& line : c.lines) {
+          std::vector<line_information> lines{line};
+          db.dm1->ApplyAttendanceLines(lines);
+        }
+      }
+      EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT group_concat(EventType || ' ' || EventTime, '|') FROM DelegateLog"),
+                std::string(c.log) + "\n");
+      EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), std::string(c.present) + "\n");
+      EXPECT_EQ(db.host.EventTexts(kAttendanceRepeatNotLoggedEvent).size(), c.notes);
+    }
+  }
+  DelegateDatabase db;
+  db.AddDelegate("Ann", "Lee", 1, 12);
+  db.host.status.SetConferenceState(1);
+  std::vector<line_information> lines{At("EXIT", 1)};
+  db.dm1->ApplyAttendanceLines(lines);
+  EXPECT_EQ(db.host.EventTexts(kAttendanceRepeatNotLoggedEvent),
+            std::vector<std::string>{"Departure of Ann Lee at 09:01:07 not logged: the delegate has not arrived"});
+}
+
+// Lines whose write the tables refuse (a full disk) stay with the reader, to
+// be handed again; the operator is told once whose arrivals and departures
+// wait, and once the disk takes writes each is applied with its own time.
+TEST(DataModule1Test, AttendanceLinesTheTablesRefuseWaitAndAreAppliedOnceWritesAreTaken) {
+  for (const char* refusing : {"Delegate.DB", "DelegateLog.DB"}) {
+    SCOPED_TRACE(refusing);
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+    const std::int32_t b = db.AddDelegate("Bob", "Ray", 1, 345);
+    db.AddSeat(1, 1001, a, a);
+    db.AddSeat(2, 1002, b, b);
+    db.StartRunTimeTables();
+    db.host.status.SetConferenceState(1);
+    db.dm1->SetDelegatePresent(b, "Yes");
+    db.dm1->LogDelegateArrived(b, 2, "08:00:00");
+    line_information leaving = Line("345", 345, "EXIT", db.host.today);
+    leaving.minute = 30;
+    const std::vector<line_information> read{Line("12", 12, "GATE", db.host.today), leaving,
+                                             Line("13", 13, "GATE", db.host.today)};
+    BoxRecorder boxes;
+    SetFileFaultHook([&](const fs::path& target) {
+      return target.filename().string().rfind(refusing, 0) == 0 ? FileFault::DiskFull : FileFault::None;
+    });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::vector<line_information> lines = read;
+      EXPECT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Refused);
+      EXPECT_EQ(lines.size(), read.size()) << "the lines stay, in their order";
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "1\n");
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "told once, not at every attempt";
+    const std::string told = boxes.Texts()[0];
+    EXPECT_NE(told.find("disk is full"), std::string::npos) << told;
+    EXPECT_NE(told.find("Ann Lee (arrived 09:08:07), Bob Ray (departed 09:30:07)"), std::string::npos) << told;
+
+    std::vector<line_information> lines = read;
+    EXPECT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(db.Db("Delegate.DB",
+                    "SELECT group_concat(Present, '|') FROM (SELECT Present FROM Delegate ORDER BY DelegateID)"),
+              "Yes|No\n");
+    EXPECT_EQ(
+        db.Db("DelegateLog.DB", "SELECT group_concat(DelegateID || EventType || EventTime, '|') FROM DelegateLog"),
+        std::to_string(b) + "Arrived08:00:00|" + std::to_string(a) + "Arrived09:08:07|" + std::to_string(b) +
+            "Departed09:30:07\n");
+    EXPECT_EQ(test::Sqlite(db.dataRoot / kSeatInformationFile,
+                           "SELECT group_concat(IsPresent, '|') FROM (SELECT IsPresent FROM SeatInformation ORDER BY "
+                           "SeatNumber)"),
+              "1|0\n");
+    EXPECT_EQ(db.host.EventTexts(kAttendanceWaitsEvent).size(), 1u);
+    EXPECT_EQ(db.host.EventTexts(kAttendanceAppliedAfterWaitEvent),
+              std::vector<std::string>{"Attendance applied after waiting: Ann Lee (arrived 09:08:07), Bob Ray "
+                                       "(departed 09:30:07)"});
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+  }
+}
+
+// A presence the delegate list took and the seat table the votes count from
+// refused (another user holds its lock, or the disk is full) waits, named to
+// the operator; it is written before the next vote's reset, never logged
+// twice, and a reset the table still refuses changes nothing.
+TEST(DataModule1Test, APresenceTheSeatTableRefusesIsWrittenBeforeTheNextVote) {
+  for (const char* fault : {"locked", "disk full"}) {
+    SCOPED_TRACE(fault);
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+    const std::int32_t b = db.AddDelegate("Bob", "Ray", 1, 345);
+    db.AddSeat(1, 1001, a, a, "Yes");
+    db.AddSeat(2, 1002, b, b, "Yes");
+    db.StartRunTimeTables();
+    db.host.status.SetConferenceState(1);
+    db.dm1->SetDelegatePresent(a, "Yes");
+    db.dm1->LogDelegateArrived(a, 1, "08:00:00");
+    const fs::path seatFile = db.dataRoot / kSeatInformationFile;
+    const char* presence =
+        "SELECT group_concat(IsPresent, '|') FROM (SELECT IsPresent FROM SeatInformation ORDER BY SeatNumber)";
+    ASSERT_EQ(test::Sqlite(seatFile, presence), "1|0\n");
+
+    BoxRecorder boxes;
+    auto other = std::make_unique<TableSession>("Other");
+    std::unique_ptr<TableTransaction> hold;
+    if (std::string(fault) == "locked") {
+      hold = std::make_unique<TableTransaction>(*other, seatFile);
+    } else {
+      SetFileFaultHook([](const fs::path& target) {
+        return target.filename() == kSeatInformationFile ? FileFault::DiskFull : FileFault::None;
+      });
+    }
+    std::vector<line_information> lines{Line("12", 12, "EXIT", db.host.today), Line("345", 345, "GATE", db.host.today)};
+    db.dm1->ApplyAttendanceLines(lines);
+    EXPECT_EQ(db.Db("Delegate.DB",
+                    "SELECT group_concat(Present, '|') FROM (SELECT Present FROM Delegate ORDER BY DelegateID)"),
+              "No|Yes\n");
+    EXPECT_EQ(test::Sqlite(seatFile, presence), "1|0\n");
+    EXPECT_EQ(db.dm3->WaitingSeatRows(), (std::vector<std::int32_t>{a, b}));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("presence of Ann Lee, Bob Ray"), std::string::npos) << boxes.Texts()[0];
+
+    if (std::string(fault) == "disk full") {
+      // Vote mode's start, a vote and a reset all pass the reset: refused
+      // while the seat rows wait, it names whose presence waits.
+      try {
+        db.dm3->ResetVoteResults();
+        ADD_FAILURE() << "reset taken with seat rows waiting";
+      } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.Failure(), DatabaseFailure::Refused);
+        EXPECT_NE(std::string(error.what()).find("presence of Ann Lee, Bob Ray"), std::string::npos) << error.what();
+      }
+      EXPECT_EQ(test::Sqlite(seatFile, presence), "1|0\n");
+    }
+    hold.reset();
+    SetFileFaultHook({});
+    db.dm3->ResetVoteResults();
+    EXPECT_EQ(test::Sqlite(seatFile, presence), "0|1\n");
+    EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
+    EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT group_concat(DelegateID || EventType, '|') FROM DelegateLog"),
+              std::to_string(a) + "Arrived|" + std::to_string(a) + "Departed|" + std::to_string(b) + "Arrived\n");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+  }
+}
+
+// Seat rows that wait are written again by themselves once the table takes
+// writes, with no vote or presence change to carry them.
+TEST(DataModule1Test, WaitingSeatRowsAreWrittenByThemselvesOnceTheDiskTakesWrites) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.AddSeat(1, 1001, a, a, "Yes");
+  db.StartRunTimeTables();
+  const fs::path seatFile = db.dataRoot / kSeatInformationFile;
+  BoxRecorder boxes;
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename() == kSeatInformationFile ? FileFault::DiskFull : FileFault::None;
+  });
+  std::vector<line_information> lines{Line("12", 12, "GATE", db.host.today)};
+  db.dm1->ApplyAttendanceLines(lines);
+  ASSERT_EQ(test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation"), "0\n");
+  SetFileFaultHook({});
+  EXPECT_EQ(
+      WaitProcessingEvents([&] { return test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation") == "1\n"; },
+                           nullptr, TDM3::kWaitingRetryInterval * 3),
+      WaitResult::Done);
+  EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,7 @@ class TestHost : public DataModuleHost {
   QString phoneFilter;
   int votingFilter = 0;
   std::vector<std::pair<PickListTarget, std::string>> refilled;
+  std::vector<std::pair<std::int32_t, std::string>> events;  // the event log's entries
 
   const ConferenceStatus& Status() const override { return status; }
   QDate CurrentDate() const override { return today; }
@@ -55,6 +56,13 @@ class TestHost : public DataModuleHost {
   int VotingControlFilterItem() const override { return votingFilter; }
   void PickListRefilled(PickListTarget target, const std::string& field, const QStringList&) override {
     refilled.emplace_back(target, field);
+  }
+  void LogEvent(std::int32_t code, bool, const std::string& text) override { events.emplace_back(code, text); }
+  std::vector<std::string> EventTexts(std::int32_t code) const {
+    std::vector<std::string> texts;
+    for (const auto& [c, text] : events)
+      if (c == code) texts.push_back(text);
+    return texts;
   }
 };
 

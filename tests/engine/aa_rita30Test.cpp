@@ -23,11 +23,12 @@ using namespace std::chrono_literals;
 // Stands in for the delegate data module: keeps what it is handed, on the main thread.
 class RecordingConsumer : public AttendanceConsumer {
  public:
-  void ApplyAttendanceLines(std::vector<line_information>& lines) override {
+  AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override {
     EXPECT_TRUE(mainthread::IsMainThread());
     ++calls;
     for (auto& line : lines) records.push_back(line);
     lines.clear();
+    return AttendanceApplied::Taken;
   }
   std::vector<std::int64_t> Ids() const {
     std::vector<std::int64_t> ids;
@@ -41,14 +42,31 @@ class RecordingConsumer : public AttendanceConsumer {
 // A data module that fails on the first lines it is handed.
 class FailingFirstConsumer : public RecordingConsumer {
  public:
-  void ApplyAttendanceLines(std::vector<line_information>& lines) override {
+  AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override {
     if (!failed) {
       failed = true;
       throw std::runtime_error("DelegateTable is busy");
     }
-    RecordingConsumer::ApplyAttendanceLines(lines);
+    return RecordingConsumer::ApplyAttendanceLines(lines);
   }
   bool failed = false;
+};
+
+// A data module whose tables refuse writes until they are freed: it keeps
+// the identities of every hand-off it refused.
+class RefusingConsumer : public RecordingConsumer {
+ public:
+  AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override {
+    if (refusing) {
+      std::vector<std::int64_t> ids;
+      for (const auto& line : lines) ids.push_back(line.identityNumber);
+      refused.push_back(ids);
+      return AttendanceApplied::Refused;
+    }
+    return RecordingConsumer::ApplyAttendanceLines(lines);
+  }
+  bool refusing = true;
+  std::vector<std::vector<std::int64_t>> refused;
 };
 
 // Collects the reader's log notices (they come from the reader thread).
@@ -327,6 +345,44 @@ TEST_F(AttendanceReaderTest, AConsumerThatThrowsReachesTheHookAndTheReaderGoesOn
   ASSERT_EQ(notices_.Count(), 1u);
   EXPECT_EQ(notices_.entries[0].code, kAttendanceHandOffFailedEvent);
   EXPECT_EQ(notices_.entries[0].text, "Attendance lines not applied: 2 from " + file_.string());
+}
+
+// Lines the tables refuse are handed again, in their order and before the
+// lines read after them, until they are taken; a bad line among them is
+// reported once, and a stop meanwhile leaves them in the file for the next start.
+TEST_F(AttendanceReaderTest, LinesTheTablesRefuseAreHandedAgainBeforeLaterLines) {
+  for (bool stopWhileRefused : {false, true}) {
+    SCOPED_TRACE(stopWhileRefused ? "stopped while refused" : "taken once freed");
+    RefusingConsumer consumer;
+    Notices notices;
+    test::WriteFileText(file_, Line(1) + "\r\ngarbage\r\n" + Line(2) + "\r\n");
+    auto reader =
+        std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer, notices.Function());
+    reader->Start();
+    ASSERT_TRUE(WaitUntil([&] { return !consumer.refused.empty(); }));
+    // Written while the first lines wait: read only after them.
+    test::WriteFileText(file_, Line(3) + "\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return consumer.refused.size() >= 2; }));
+    if (stopWhileRefused) {
+      reader.reset();
+      EXPECT_TRUE(consumer.records.empty());
+      reader =
+          std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer, notices.Function());
+      reader->Start();
+    }
+    consumer.refusing = false;
+    EXPECT_TRUE(WaitUntil([&] { return consumer.records.size() >= 3 && Gone(); }));
+    reader.reset();
+    EXPECT_EQ(consumer.Ids(), (std::vector<std::int64_t>{1, 2, 3}));
+    for (const auto& ids : consumer.refused) EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2}));
+    std::size_t skipped = 0;
+    for (const auto& entry : notices.entries) {
+      EXPECT_NE(entry.code, kAttendanceHandOffFailedEvent) << entry.text;
+      if (entry.code == kAttendanceLineSkippedEvent) ++skipped;
+    }
+    // A stop that left the lines in the file reads the bad line again at the next start.
+    EXPECT_EQ(skipped, stopWhileRefused ? 2u : 1u);
+  }
 }
 
 TEST_F(AttendanceReaderTest, StoppingWhileAHandOffWaitsNeitherHangsNorLoses) {

@@ -383,9 +383,9 @@ TEST(TableFaultTest, AFailureTellsAFileThatCannotBeReadFromOneThatMayPass) {
       {"pages overwritten", DatabaseFailure::Damaged, true},
       {"another table's file", DatabaseFailure::Damaged, true},
       {"its index dropped", DatabaseFailure::Damaged, true},
-      {"reads refused", DatabaseFailure::Other, true},
-      {"reads refused once open", DatabaseFailure::Other, false},
-      {"locked by another user", DatabaseFailure::Other, true},
+      {"reads refused", DatabaseFailure::Refused, true},
+      {"reads refused once open", DatabaseFailure::Refused, false},
+      {"locked by another user", DatabaseFailure::Refused, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,7 +431,7 @@ TEST(TableFaultTest, AFailureTellsAFileThatCannotBeReadFromOneThatMayPass) {
       EXPECT_EQ(error.Failure(), c.failure) << error.what();
       EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
     }
-    if (c.failure != DatabaseFailure::Other) continue;
+    if (c.failure != DatabaseFailure::Refused) continue;
     // The cause passes: the file opens and reads, whole.
     SetReadFaultHook({});
     sqlite3_close(other);
