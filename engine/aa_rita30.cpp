@@ -133,11 +133,12 @@ std::filesystem::path autoattendance_rita30::FullPath(const std::string& folder,
 }
 
 autoattendance_rita30::autoattendance_rita30(const std::string& folder, const std::string& fileName,
-                                             AttendanceConsumer& consumer, LogFunction log)
+                                             AttendanceConsumer& consumer, LogFunction log, Clock& clock)
     : Thread("autoattendance"),
       path_(fileName.empty() ? std::filesystem::path() : FullPath(folder, fileName)),
       consumer_(consumer),
-      log_(std::move(log)) {
+      log_(std::move(log)),
+      clock_(clock) {
   if (!path_.empty()) takenPath_ = std::filesystem::path(path_.string() + ".reading");
 }
 
@@ -154,6 +155,7 @@ void autoattendance_rita30::Notice(std::int32_t code, bool error, const std::str
 void autoattendance_rita30::Execute() {
   while (!Terminated()) {
     Pass();
+    ++passes_;
     SleepFor(kPollInterval);
   }
   // A taken file that was handed over whole is done with; one that holds
@@ -276,6 +278,12 @@ void autoattendance_rita30::Pass() {
   const std::int64_t size = st.st_size;
   const bool grew = size != lastSize_;
   lastSize_ = size;
+  // A writer that keeps the file open may stop for seconds, even inside a
+  // line: until the file has stayed as it is for the quiet bound, it may
+  // still add to it.
+  const std::uint32_t now = clock_.TickCount();
+  if (grew) lastGrowthTick_ = now;
+  const bool quiet = !grew && now - lastGrowthTick_ >= static_cast<std::uint32_t>(kQuietBound.count());
   // At most kMaxRead bytes a pass, so that a huge file cannot exhaust memory.
   std::string data;
   const std::uint64_t want =
@@ -298,7 +306,7 @@ void autoattendance_rita30::Pass() {
     const std::size_t end = data.find_first_of("\r\n");
     if (end == std::string::npos) {
       offset_ += got;
-      if (!more && !grew) Release();
+      if (!more && quiet) Release();
       return;
     }
     skipped = end + 1;
@@ -306,8 +314,8 @@ void autoattendance_rita30::Pass() {
   }
   std::string_view text = std::string_view(data).substr(skipped);
 
-  // Whole lines are handed over at once; an unterminated tail may still be
-  // being written and waits until the file has been quiet for one poll.
+  // Whole lines are handed over at once; an unended tail may still be being
+  // written and waits until the file has been quiet for the bound.
   const std::size_t lastEnd = text.find_last_of("\r\n");
   const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
   if (whole > 0) {
@@ -325,7 +333,9 @@ void autoattendance_rita30::Pass() {
     return;
   }
   offset_ += skipped;
-  if (grew) return;
+  // Neither the tail read as a line nor the file deleted while its writer
+  // may still add to it.
+  if (!quiet) return;
   if (!text.empty() || !deliveredForFile_) {
     std::vector<line_information> records;
     ParseInto(text, records);

@@ -2,6 +2,7 @@
 
 // autoattendance_rita30: the attendance thread reading the entrance terminals' lines.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
 
 namespace vandrel {
@@ -74,8 +76,9 @@ inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
 // The file is taken by renaming it beside itself (name + ".reading"): a writer
 // that opens the file anew for each line then starts a new file, and one that
 // keeps it open goes on writing into the taken file, whose growth the reader
-// follows until it has been quiet for one poll. Only whole lines are handed
-// over before that; the file is deleted once everything in it was handed over.
+// follows until it has stayed as it is for kQuietBound. Only whole lines are
+// handed over before that; a last line without its end is read, and the file
+// deleted, only then, once everything in it was handed over.
 class autoattendance_rita30 : public Thread {
  public:
   using LogFunction = std::function<void(std::int32_t code, bool error, const std::string& text)>;
@@ -83,6 +86,10 @@ class autoattendance_rita30 : public Thread {
   static constexpr std::chrono::milliseconds kPollInterval{250};
   static constexpr std::chrono::milliseconds kRefusedRetryInterval{1000};
   static constexpr std::chrono::milliseconds kRefusedRetryLongest{8000};
+  // How long a taken file must stay as it is before its writer counts as
+  // done with it: a writer that keeps the file open may stop for seconds
+  // inside a line.
+  static constexpr std::chrono::milliseconds kQuietBound{5000};
   static constexpr std::size_t kMaxIdentityDigits = 20;
   static constexpr std::size_t kMaxTerminalName = 63;
   static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
@@ -90,7 +97,7 @@ class autoattendance_rita30 : public Thread {
   // folder and fileName as stored in the settings. log receives the notices
   // about skipped lines and files that cannot be taken (default: EventLogger).
   autoattendance_rita30(const std::string& folder, const std::string& fileName, AttendanceConsumer& consumer,
-                        LogFunction log = {});
+                        LogFunction log = {}, Clock& clock = SystemClock::Instance());
   ~autoattendance_rita30() override;
 
   // The attendance file inside the folder (a separator is added when the
@@ -101,6 +108,8 @@ class autoattendance_rita30 : public Thread {
 
   const std::filesystem::path& Path() const { return path_; }
   const std::filesystem::path& TakenPath() const { return takenPath_; }
+  // Passes made so far: a test waits for the reader to have looked again.
+  std::uint64_t Passes() const { return passes_.load(); }
 
  protected:
   void Execute() override;
@@ -119,11 +128,14 @@ class autoattendance_rita30 : public Thread {
   std::filesystem::path takenPath_;
   AttendanceConsumer& consumer_;
   LogFunction log_;
+  Clock& clock_;
+  std::atomic<std::uint64_t> passes_{0};
 
   // The reader thread's own.
   bool taken_ = false;
-  std::uint64_t offset_ = 0;    // bytes of the taken file handed over so far
-  std::int64_t lastSize_ = -1;  // its size at the previous pass
+  std::uint64_t offset_ = 0;          // bytes of the taken file handed over so far
+  std::int64_t lastSize_ = -1;        // its size at the previous pass
+  std::uint32_t lastGrowthTick_ = 0;  // the clock's tick when that size was first seen
   bool deliveredForFile_ = false;
   bool skipLongLine_ = false;  // the rest of an overlong line is still to come
   bool takeFailureReported_ = false;

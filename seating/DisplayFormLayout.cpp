@@ -147,7 +147,6 @@ void TDisplayForm::LayOutFooter() {
     return;
   }
   CurrentSpeakersLabel_->hide();
-  Move(NowSpeaksLabel_, kMargin, static_cast<int>(ch * 0.025));
   // While the layout editor is open its flags stand; otherwise the speaking
   // channels in the order their microphones went on.
   if (ConfigureMainDisplayForm == nullptr)
@@ -161,22 +160,40 @@ void TDisplayForm::LayOutFooter() {
     }
   }
   const int nowSpeaksHeight = std::abs(NowSpeaksLabel_->Label().GetFont().height);
-  // The block height first, then the fonts fitted to it, then the blocks
-  // placed by the widest fitted label.
-  const FooterLayout sized = LayOutFooterBlocks(cw, ch, shown, 0, nowSpeaksHeight, oneShare_, twoShare_, threeShare_);
-  const bool name = FooterShowSpeakerCountersWithName, organisation = FooterShowSpeakerCountersWithOrganisation;
-  const FooterFonts fonts = FitFooterFonts(sized.blockHeight, sharing_, name && organisation);
+  // The plan first (how the blocks lie, the fields the hall can read, the
+  // fonts), then the blocks placed by the widest fitted label.
+  const FooterRoom room{cw,
+                        ch,
+                        nowSpeaksHeight,
+                        oneShare_,
+                        twoShare_,
+                        threeShare_,
+                        sharing_,
+                        FooterShowSpeakerCountersWithName,
+                        FooterShowSpeakerCountersWithOrganisation};
+  const FooterPlan plan = PlanFooter(room, static_cast<int>(shown.size()));
+  const bool name = plan.name, organisation = plan.organisation;
+  if (plan.sideBySide)
+    Move(NowSpeaksLabel_, kMargin, std::max(0, (ch - NowSpeaksLabel_->height()) / 2));
+  else
+    Move(NowSpeaksLabel_, kMargin, static_cast<int>(ch * 0.025));
   int widest = 0;
   for (int c : shown) {
     for (TScLabelWidget* label : {CurrentSpeaker_[c], CurrentOrganisation_[c], CurrentSpeakerTime_[c]}) {
       Font font = label->Label().GetFont();
-      font.height = label == CurrentSpeakerTime_[c] ? fonts.timeHeight : fonts.nameHeight;
+      font.height = label == CurrentSpeakerTime_[c] ? plan.fonts.timeHeight : plan.fonts.nameHeight;
       label->Label().SetAutoSize(true);
       label->Label().SetFont(font);
     }
-    widest = std::max({widest, CurrentSpeaker_[c]->width(), CurrentSpeakerTime_[c]->width()});
+    widest = std::max(widest, CurrentSpeakerTime_[c]->width());
+    // Stacked blocks are placed by their names and times; a block beside the
+    // others keeps to its column with the lines it shows.
+    if (!plan.sideBySide || name) widest = std::max(widest, CurrentSpeaker_[c]->width());
+    if (plan.sideBySide && organisation) widest = std::max(widest, CurrentOrganisation_[c]->width());
   }
-  const FooterLayout l = LayOutFooterBlocks(cw, ch, shown, widest, nowSpeaksHeight, oneShare_, twoShare_, threeShare_);
+  const FooterLayout l =
+      plan.sideBySide ? LayOutFooterRow(cw, ch, Right(NowSpeaksLabel_), shown, widest, plan.blockHeight)
+                      : LayOutFooterBlocks(cw, ch, shown, widest, nowSpeaksHeight, oneShare_, twoShare_, threeShare_);
   for (const FooterBlock& block : l.blocks) {
     const int c = block.channel;
     TScLabelWidget* nameLabel = CurrentSpeaker_[c];
@@ -184,6 +201,12 @@ void TDisplayForm::LayOutFooter() {
     TScLabelWidget* timeLabel = CurrentSpeakerTime_[c];
     const int x = block.origin.x;
     int y = block.origin.y;
+    if (plan.sideBySide) {
+      // Centred in the footer by the lines it shows.
+      const int lines =
+          (name ? nameLabel->height() : 0) + (organisation ? organisationLabel->height() : 0) + timeLabel->height();
+      y = std::max(0, (ch - lines) / 2);
+    }
     // Name and organisation on two lines when both are shown, else the one
     // shown on one.
     auto placeNameParts = [&] {

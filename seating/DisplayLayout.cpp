@@ -175,4 +175,57 @@ FooterFonts FitFooterFonts(int blockHeight, float sharing, bool nameAndOrganisat
   return {nameAndOrganisation ? -(b / 2) : -b, b - blockHeight};
 }
 
+namespace {
+
+// The gap between the caption and the first block, and between columns.
+constexpr int kFooterGap = 8;
+
+// A block beside the others takes the footer's height but for the room a
+// line needs above and below its letters.
+int RowBlockHeight(int ch) { return static_cast<int>(ch * 0.85); }
+
+}  // namespace
+
+FooterPlan PlanFooter(const FooterRoom& room, int n) {
+  FooterPlan plan;
+  if (n <= 0) return plan;
+  const std::vector<int> channels(static_cast<std::size_t>(std::min(n, 4)), 0);
+  const int stacked = LayOutFooterBlocks(room.cw, room.ch, channels, 0, room.nowSpeaksFontHeight, room.oneShare,
+                                         room.twoShare, room.threeShare)
+                          .blockHeight;
+  auto readable = [&](bool sideBySide, bool name, bool organisation) {
+    const int a = sideBySide ? RowBlockHeight(room.ch) : stacked;
+    const FooterFonts fonts = FitFooterFonts(a, room.sharing, name && organisation);
+    plan = {sideBySide, name, organisation, a, fonts};
+    return -fonts.timeHeight >= kLeastFooterTextHeight &&
+           (!(name || organisation) || -fonts.nameHeight >= kLeastFooterTextHeight);
+  };
+  const bool both = room.name && room.organisation;
+  for (const bool sideBySide : {false, true}) {
+    if (readable(sideBySide, room.name, room.organisation)) return plan;
+    if (both && readable(sideBySide, true, false)) return plan;
+  }
+  // No name part that the row can hold readably: the time alone.
+  readable(true, false, false);
+  return plan;
+}
+
+FooterLayout LayOutFooterRow(int cw, int ch, int captionRight, const std::vector<int>& channels, int w,
+                             int blockHeight) {
+  FooterLayout l;
+  l.blockHeight = blockHeight;
+  const int n = static_cast<int>(std::min<std::size_t>(channels.size(), 4));
+  if (n == 0) return l;
+  const int left = captionRight + kFooterGap;
+  const int column = std::max(0, cw - left - kFooterGap) / n;
+  const int room = std::max(0, column - kFooterGap);
+  const int top = std::max(0, (ch - blockHeight) / 2);
+  for (int k = 0; k < n; ++k) {
+    FooterBlock block{channels[k], {left + k * column + std::max(0, (room - w) / 2), top}, -1};
+    if (w > room) block.narrowedTo = room;
+    l.blocks.push_back(block);
+  }
+  return l;
+}
+
 }  // namespace vandrel

@@ -127,4 +127,34 @@ struct FooterFonts {
 };
 FooterFonts FitFooterFonts(int blockHeight, float sharing, bool nameAndOrganisation);
 
+// The least pixel height of a footer text the hall can read. A block whose
+// fonts would come out smaller is laid out otherwise, or shows fewer fields.
+inline constexpr int kLeastFooterTextHeight = 11;
+
+// How the footer's speaker blocks lie and what they show.
+struct FooterRoom {
+  int cw = 0, ch = 0;           // the footer's client size
+  int nowSpeaksFontHeight = 0;  // the caption's font, in pixels
+  float oneShare = 0.5f, twoShare = 0.5f, threeShare = 0.5f, sharing = 0.5f;
+  bool name = true, organisation = true;  // the fields asked for
+};
+struct FooterPlan {
+  // Blocks in one row right of the caption, each as high as the footer
+  // allows; otherwise stacked as LayOutFooterBlocks lays them out.
+  bool sideBySide = false;
+  bool name = false, organisation = false;  // the fields shown; the time always
+  int blockHeight = 0;
+  FooterFonts fonts;
+};
+// The plan for n blocks: the stacked blocks with every field asked for
+// where each text is at least kLeastFooterTextHeight high; else stacked
+// without the organisation; else side by side with every field, without the
+// organisation, and at last the time alone.
+FooterPlan PlanFooter(const FooterRoom& room, int n);
+// The blocks side by side: the room right of captionRight split into one
+// column per block, each block centred in its column by w, the widest fitted
+// label, and narrowed to its column where w is wider.
+FooterLayout LayOutFooterRow(int cw, int ch, int captionRight, const std::vector<int>& channels, int w,
+                             int blockHeight);
+
 }  // namespace vandrel

@@ -138,7 +138,7 @@ void Table::SetIndexName(const std::string& name) {
   int at = FindRow(id);
   current_ = at < 0 ? 0 : at;
   eof_ = bof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
 }
 
 std::vector<int> Table::SortFields() {
@@ -197,7 +197,7 @@ void Table::Open() {
   current_ = 0;
   eof_ = bof_ = true;
   eof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   if (AfterOpen) AfterOpen(*this);
   for (Table* detail : details_) detail->MasterChanged();
 }
@@ -212,7 +212,7 @@ void Table::Close() {
   eof_ = bof_ = true;
   if (connection_) session_.Release(*connection_);
   connection_ = nullptr;
-  NotifyDatasetChanged();
+  RowsChanged();
   if (AfterClose) AfterClose(*this);
   for (Table* detail : details_) detail->MasterChanged();
 }
@@ -828,7 +828,7 @@ void Table::Post() {
     if (current_ < 0) current_ = 0;
   }
   eof_ = bof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   if (AfterPost) AfterPost(*this);
   for (Table* detail : details_) detail->MasterChanged();
 }
@@ -864,7 +864,7 @@ void Table::Delete() {
   rows_.erase(rows_.begin() + current_);
   if (current_ >= static_cast<int>(rows_.size())) current_ = std::max(0, static_cast<int>(rows_.size()) - 1);
   eof_ = bof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   if (AfterDelete) AfterDelete(*this);
   for (Table* detail : details_) detail->MasterChanged();
 }
@@ -884,7 +884,7 @@ void Table::Refresh() {
   int at = FindRow(id);
   current_ = at >= 0 ? at : std::max(0, std::min(was, static_cast<int>(rows_.size()) - 1));
   eof_ = bof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   for (Table* detail : details_) detail->MasterChanged();
 }
 
@@ -899,7 +899,10 @@ void Table::RefreshChanges() {
     return;
   }
   readAt_ = now;
-  if (changed.empty()) return;
+  if (changed.empty()) {
+    if (LookedUpTablesChanged()) NotifyDatasetChanged();
+    return;
+  }
   const std::int64_t id = CurrentRow() ? CurrentRow()->id : -1;
   const int was = current_;
   for (std::int64_t rowId : changed) {
@@ -916,8 +919,23 @@ void Table::RefreshChanges() {
   const int at = FindRow(id);
   current_ = at >= 0 ? at : std::max(0, std::min(was, static_cast<int>(rows_.size()) - 1));
   eof_ = bof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   for (Table* detail : details_) detail->MasterChanged();
+}
+
+void Table::RowsChanged() {
+  ++rowsVersion_;
+  NotifyDatasetChanged();
+}
+
+bool Table::LookedUpTablesChanged() {
+  bool changed = false;
+  for (LookupLink& link : lookups_) {
+    if (!link.table || link.table->RowsVersion() == link.seenRows) continue;
+    link.seenRows = link.table->RowsVersion();
+    changed = true;
+  }
+  return changed;
 }
 
 void Table::MasterChanged() {
@@ -927,7 +945,7 @@ void Table::MasterChanged() {
   current_ = 0;
   bof_ = true;
   eof_ = rows_.empty();
-  NotifyDatasetChanged();
+  RowsChanged();
   for (Table* detail : details_) detail->MasterChanged();
 }
 
@@ -945,7 +963,7 @@ void Table::EmptyTable() {
   rows_.clear();
   current_ = 0;
   eof_ = bof_ = true;
-  NotifyDatasetChanged();
+  RowsChanged();
   for (Table* detail : details_) detail->MasterChanged();
 }
 

@@ -129,8 +129,13 @@ class Table : public Dataset {
   // its index puts it; when it cannot tell which rows those are (another
   // session or process wrote the file, too many rows were written, a detail
   // cursor) it re-reads them all. The cost follows the rows written, not the
-  // table's size.
+  // table's size. Where no row of its own was written but a table its
+  // look-ups read has changed its rows, its views are told all the same: a
+  // looked-up value is read from that table as it is shown.
   void RefreshChanges();
+  // Counts each change of the rows this cursor holds, so that the cursors
+  // whose look-ups read it can tell that what they show has changed.
+  std::uint64_t RowsVersion() const { return rowsVersion_; }
   // Deletes every row of the table.
   void EmptyTable();
 
@@ -152,6 +157,7 @@ class Table : public Dataset {
     Table* table;
     std::string lookupKeyField;
     std::string resultField;
+    std::uint64_t seenRows = 0;  // the looked-up table's RowsVersion when last looked at
   };
   struct LookupDecl {
     FieldDef field;
@@ -183,6 +189,10 @@ class Table : public Dataset {
   void BindValue(void* statement, int parameter, int index, const QVariant& value) const;
   QVariant ReadValue(void* statement, int column, int index) const;
   void Scrolled();
+  // The rows changed (read again, written, deleted): the views hear of it.
+  void RowsChanged();
+  // Whether a table the look-ups read has changed its rows since the last look.
+  bool LookedUpTablesChanged();
   // One scroll to a row position, with its events; false when there is none.
   bool ScrollTo(int row);
   void MasterChanged();
@@ -203,6 +213,7 @@ class Table : public Dataset {
   std::vector<LookupLink> lookups_;
   std::vector<int> sortFields_;
   bool sortCaseInsensitive_ = false;
+  std::uint64_t rowsVersion_ = 0;
 
   Table* master_ = nullptr;
   std::string masterField_, detailField_;

@@ -202,15 +202,31 @@ class AttendanceReaderTest : public ::testing::Test {
     file_ = folder_ / "registrations.txt";
   }
   std::unique_ptr<autoattendance_rita30> Reader() {
-    auto reader =
-        std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer_, notices_.Function());
+    auto reader = std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer_,
+                                                          notices_.Function(), clock_);
     reader->Start();
     return reader;
   }
   bool Gone() { return !fs::exists(file_) && !fs::exists(fs::path(file_.string() + ".reading")); }
+  // Waits until done holds while the reader's clock runs on by a poll at each
+  // look, so that a file nobody writes any more is soon past the quiet bound.
+  bool WaitAsTimePasses(const std::function<bool()>& done, std::chrono::milliseconds bound = 10000ms) {
+    return WaitUntil(
+        [&] {
+          clock_.Advance(autoattendance_rita30::kPollInterval);
+          return done();
+        },
+        bound);
+  }
+  // Waits until the reader has begun and ended n passes after this call.
+  bool WaitPasses(const autoattendance_rita30& reader, std::uint64_t n = 2) {
+    const std::uint64_t from = reader.Passes();
+    return WaitUntil([&] { return reader.Passes() >= from + n; });
+  }
 
   fs::path folder_;
   fs::path file_;
+  ManualClock clock_;
   RecordingConsumer consumer_;
   Notices notices_;
 };
@@ -233,7 +249,7 @@ TEST_F(AttendanceReaderTest, RecordsArriveInFileOrderAndTheFileIsGone) {
     consumer_.records.clear();
     test::WriteFileText(file_, c.text);
     auto reader = Reader();
-    EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 3 && Gone(); }));
+    EXPECT_TRUE(WaitAsTimePasses([&] { return consumer_.records.size() >= 3 && Gone(); }));
     reader.reset();
     EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_TRUE(Gone());
@@ -247,7 +263,7 @@ TEST_F(AttendanceReaderTest, RecordsArriveInFileOrderAndTheFileIsGone) {
 TEST_F(AttendanceReaderTest, AFileOfOnlyBadLinesStillDisappears) {
   test::WriteFileText(file_, "garbage\r\n\x01\x02\xff binary\r\n05-28-2014 08:59:12,4711,03:Gate\r\n");
   auto reader = Reader();
-  EXPECT_TRUE(WaitUntil([&] { return consumer_.calls > 0 && Gone(); }));
+  EXPECT_TRUE(WaitAsTimePasses([&] { return consumer_.calls > 0 && Gone(); }));
   reader.reset();
   EXPECT_TRUE(consumer_.records.empty());
   EXPECT_EQ(consumer_.calls, 1) << "the consumer hears of the file, with an empty list";
@@ -259,7 +275,7 @@ TEST_F(AttendanceReaderTest, AnOverlongLineIsSkippedAndTheRestIsRead) {
   const std::string huge(3 * autoattendance_rita30::kMaxRead + 17, '7');
   test::WriteFileText(file_, Line(1) + "\r\n" + huge + "\r\n" + Line(2) + "\r\n" + huge);
   auto reader = Reader();
-  EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 2 && Gone(); }));
+  EXPECT_TRUE(WaitAsTimePasses([&] { return consumer_.records.size() >= 2 && Gone(); }));
   reader.reset();
   EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
   ASSERT_EQ(notices_.Count(), 2u) << "each overlong line is one notice";
@@ -277,9 +293,60 @@ TEST_F(AttendanceReaderTest, ALineBeingWrittenWhenTheFileIsTakenIsReadWhole) {
   ASSERT_TRUE(fs::exists(taken));
   ASSERT_EQ(::write(fd, line.data() + 20, line.size() - 20), static_cast<ssize_t>(line.size() - 20));
   ::close(fd);
-  EXPECT_TRUE(WaitUntil([&] { return !consumer_.records.empty() && Gone(); }));
+  EXPECT_TRUE(WaitAsTimePasses([&] { return !consumer_.records.empty() && Gone(); }));
   reader.reset();
   EXPECT_EQ(consumer_.Ids(), std::vector<std::int64_t>{4711});
+  EXPECT_EQ(notices_.Count(), 0u);
+}
+
+TEST_F(AttendanceReaderTest, AWriterPausingMidLineHasItsLineReadWholeAndTheFileKeptForIt) {
+  // The writer keeps the file open, stops inside a line, ends it after the
+  // pause, pauses again and writes one more line into the same file.
+  const std::chrono::milliseconds pauses[] = {700ms, 2000ms, autoattendance_rita30::kQuietBound - 1ms};
+  auto reader = Reader();
+  const fs::path taken = reader->TakenPath();
+  std::int64_t id = 1000;
+  for (const std::chrono::milliseconds pause : pauses) {
+    SCOPED_TRACE("pause " + std::to_string(pause.count()) + " ms");
+    consumer_.records.clear();
+    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+    ASSERT_GE(fd, 0);
+    const std::string first = Line(static_cast<int>(++id), "NorthGate") + "\r\n";
+    const std::size_t cut = first.find(" (0") + 3;  // "...,03:NorthGate (0" and then the rest
+    ASSERT_EQ(::write(fd, first.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(taken); }));
+    ASSERT_TRUE(WaitPasses(*reader));
+    clock_.Advance(pause);
+    ASSERT_TRUE(WaitPasses(*reader));
+    EXPECT_TRUE(consumer_.records.empty()) << "half a line is no registration";
+    ASSERT_EQ(::write(fd, first.data() + cut, first.size() - cut), static_cast<ssize_t>(first.size() - cut));
+    EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() == 1; }, 3000ms));
+
+    clock_.Advance(pause);
+    ASSERT_TRUE(WaitPasses(*reader));
+    EXPECT_TRUE(fs::exists(taken)) << "its writer may still add to it";
+    const std::string second = Line(static_cast<int>(++id), "NorthGate") + "\r\n";
+    ASSERT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    ::close(fd);
+    EXPECT_TRUE(WaitAsTimePasses([&] { return consumer_.records.size() == 2 && Gone(); }, 3000ms));
+    EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{id - 1, id}));
+  }
+  reader.reset();
+  for (const Notices::Entry& e : notices_.entries) ADD_FAILURE() << e.text;
+}
+
+TEST_F(AttendanceReaderTest, ALastLineThatNeverEndsIsReadOnceItsWriterHasBeenQuietLongEnough) {
+  test::WriteFileText(file_, Line(1) + "\r\n" + Line(2));
+  auto reader = Reader();
+  ASSERT_TRUE(WaitUntil([&] { return consumer_.records.size() == 1; }));
+  clock_.Advance(autoattendance_rita30::kQuietBound - 1ms);
+  ASSERT_TRUE(WaitPasses(*reader));
+  EXPECT_EQ(consumer_.Ids(), std::vector<std::int64_t>{1}) << "its writer may still end it";
+  EXPECT_TRUE(fs::exists(reader->TakenPath()));
+  clock_.Advance(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() == 2 && Gone(); }));
+  reader.reset();
+  EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
   EXPECT_EQ(notices_.Count(), 0u);
 }
 
@@ -311,7 +378,15 @@ TEST_F(AttendanceReaderTest, AWriterAppendingWhileTheReaderPollsLosesNoLine) {
     }
     writing = false;
   });
-  bool all = WaitUntil([&] { return !writing && consumer_.records.size() >= kLines && Gone(); }, 30000ms);
+  // The reader's clock runs at a little more than the real pace while the
+  // writer writes, so that the files it is done with go but a stall of its
+  // never reaches the quiet bound; faster once it is done, so the last goes.
+  bool all = WaitUntil(
+      [&] {
+        clock_.Advance(writing ? 50ms : autoattendance_rita30::kPollInterval);
+        return !writing && consumer_.records.size() >= kLines && Gone();
+      },
+      30000ms);
   writer.join();
   reader.reset();
   EXPECT_TRUE(all);
@@ -332,12 +407,12 @@ TEST_F(AttendanceReaderTest, AConsumerThatThrowsReachesTheHookAndTheReaderGoesOn
   });
   FailingFirstConsumer consumer;
   test::WriteFileText(file_, Line(1) + "\r\n" + Line(2) + "\r\n");
-  autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function());
+  autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
   reader.Start();
-  EXPECT_TRUE(WaitUntil([&] { return consumer.failed && Gone(); }));
+  EXPECT_TRUE(WaitAsTimePasses([&] { return consumer.failed && Gone(); }));
   // The reader still polls: the next file arrives.
   test::WriteFileText(file_, Line(3) + "\r\n");
-  EXPECT_TRUE(WaitUntil([&] { return !consumer.records.empty() && Gone(); }));
+  EXPECT_TRUE(WaitAsTimePasses([&] { return !consumer.records.empty() && Gone(); }));
   reader.Stop();
   mainthread::SetExceptionHook(nullptr);
   EXPECT_EQ(caught, std::vector<std::string>{"DelegateTable is busy"});
@@ -399,7 +474,7 @@ TEST_F(AttendanceReaderTest, StoppingWhileAHandOffWaitsNeitherHangsNorLoses) {
   if (consumer_.records.empty()) {
     EXPECT_TRUE(fs::exists(fs::path(file_.string() + ".reading"))) << "undelivered lines stay on disk";
     auto reader = Reader();
-    EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 2 && Gone(); }));
+    EXPECT_TRUE(WaitAsTimePasses([&] { return consumer_.records.size() >= 2 && Gone(); }));
   }
   EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
   EXPECT_TRUE(Gone());

@@ -716,6 +716,53 @@ TEST(TDisplayFormTest, FooterShowsTheSpeakersOnOneLineOrInBlocks) {
   }
 }
 
+// The footer as a first start has it (32 pixels under an 800 x 600 window),
+// in the speaking-time mode: every speaker's name and time drawn readable, in
+// the footer, clear of the caption and of each other.
+TEST_F(TDisplayFormSettingsTest, EachSpeakerHasAReadableBlockInTheDefaultFooter) {
+  const char* names[4] = {"Anna Berg", "Jon Lundqvist", "Eva Holm", "Chairman"};
+  for (const std::vector<int>& speaking : {std::vector<int>{1}, {1, 0}, {0, 2, 3}}) {
+    SCOPED_TRACE(std::to_string(speaking.size()) + " speaking");
+    HostDouble host;
+    host.speaking = speaking;
+    TDisplayForm form(host);
+    form.resize(800, 600);
+    conferenceproperty c = form.GetConferenceProperty();
+    c.FooterShowSpeakerMode = 1;
+    form.ApplyConferenceProperty(false, c);
+    for (int channel : speaking) {
+      form.CurrentSpeakerLabel(channel).Label().SetCaption(names[channel]);
+      form.CurrentOrganisationLabel(channel).Label().SetCaption("Council of the Northern Region");
+      form.CurrentSpeakerTimeLabel(channel).Label().SetCaption("00:01:05");
+    }
+    form.SpeakerQueueFooterPanelResize();
+    form.ShowPage(kSpeakerQueuePage);
+    form.show();
+    QApplication::processEvents();
+    TScPanel& footer = form.SpeakerQueueFooterPanel();
+    ASSERT_EQ(footer.height(), 32);
+    const QImage shot = form.grab().toImage();
+    std::vector<QRect> taken = {form.NowSpeaksLabel().geometry()};
+    for (int channel : speaking) {
+      for (TScLabelWidget* label : {&form.CurrentSpeakerLabel(channel), &form.CurrentSpeakerTimeLabel(channel)}) {
+        SCOPED_TRACE(label->Label().Caption());
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(std::abs(label->Label().GetFont().height), kLeastFooterTextHeight);
+        const QRect r = label->geometry();
+        EXPECT_TRUE(footer.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (const QRect& other : taken) EXPECT_FALSE(other.intersects(r));
+        taken.push_back(r);
+        // Its letters are on the window: dark pixels where it stands.
+        const QRect onWindow(label->mapTo(&form, QPoint(0, 0)), r.size());
+        int ink = 0;
+        for (int y = onWindow.top(); y <= onWindow.bottom(); ++y)
+          for (int x = onWindow.left(); x <= onWindow.right(); ++x) ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(ink, 3 * std::abs(label->Label().GetFont().height));
+      }
+    }
+  }
+}
+
 class EditorDouble : public DisplayLayoutEditor {
  public:
   int header = 0, footer = 0;

@@ -157,5 +157,72 @@ TEST(DisplayLayoutTest, FooterBlocksForOneToFourSpeakers) {
   EXPECT_EQ(FitFooterFonts(40, 0.4f, false).timeHeight, -24);
 }
 
+TEST(DisplayLayoutTest, EverySpeakerBlockIsReadableOrShowsFewerFields) {
+  // The display's default footer is 32 pixels high with a 13-pixel caption;
+  // the design height is 98.
+  struct Case {
+    const char* what;
+    int cw, ch, n;
+    float sharing;
+    bool sideBySide, name, organisation;
+  } cases[] = {
+      {"default, one", 800, 32, 1, 0.5f, true, true, false},
+      {"default, two", 800, 32, 2, 0.5f, true, true, false},
+      {"default, three", 800, 32, 3, 0.5f, true, true, false},
+      {"default, four", 800, 32, 4, 0.5f, true, true, false},
+      {"least display, three", 550, 32, 3, 0.5f, true, true, false},
+      {"design height, one", 800, 98, 1, 0.5f, false, true, true},
+      {"design height, two", 800, 98, 2, 0.5f, true, true, true},
+      {"design height, three", 800, 98, 3, 0.5f, true, true, true},
+      {"tall, two", 600, 200, 2, 0.5f, false, true, true},
+      {"tall, three", 600, 200, 3, 0.5f, false, true, true},
+      {"tall, two, time above", 600, 200, 2, 0.4f, false, true, false},
+      {"default, a sliver of a name part", 800, 32, 2, 0.1f, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FooterRoom room;
+    room.cw = c.cw;
+    room.ch = c.ch;
+    room.nowSpeaksFontHeight = 13;
+    room.sharing = c.sharing;
+    const FooterPlan plan = PlanFooter(room, c.n);
+    EXPECT_EQ(plan.sideBySide, c.sideBySide);
+    EXPECT_EQ(plan.name, c.name);
+    EXPECT_EQ(plan.organisation, c.organisation);
+    EXPECT_GE(-plan.fonts.timeHeight, kLeastFooterTextHeight);
+    if (plan.name) {
+      EXPECT_GE(-plan.fonts.nameHeight, kLeastFooterTextHeight);
+    }
+    const int lines = (plan.name && plan.organisation) ? 2 * -plan.fonts.nameHeight
+                      : plan.name                      ? -plan.fonts.nameHeight
+                                                       : 0;
+    EXPECT_LE(lines - plan.fonts.timeHeight, c.ch) << "the block's letters fit the footer";
+    if (!plan.sideBySide) continue;
+
+    // Side by side right of a 100-pixel caption: each block in a column of
+    // its own, inside the footer, whether its labels fit the column or not.
+    for (const int w : {120, 400}) {
+      const std::vector<int> channels = {2, 0, 3, 1};
+      const FooterLayout l =
+          LayOutFooterRow(c.cw, c.ch, 100, {channels.begin(), channels.begin() + c.n}, w, plan.blockHeight);
+      ASSERT_EQ(static_cast<int>(l.blocks.size()), c.n);
+      int right = 100;
+      for (int k = 0; k < c.n; ++k) {
+        const FooterBlock& b = l.blocks[static_cast<std::size_t>(k)];
+        EXPECT_EQ(b.channel, channels[static_cast<std::size_t>(k)]);
+        const int width = b.narrowedTo >= 0 ? b.narrowedTo : w;
+        EXPECT_GT(b.origin.x, right) << "block " << k << " clear of the caption and the block before";
+        right = b.origin.x + width;
+        EXPECT_GE(b.origin.y, 0);
+        EXPECT_LE(b.origin.y + plan.blockHeight, c.ch);
+        EXPECT_GE(width, 100) << "room for a name";
+      }
+      EXPECT_LE(right, c.cw);
+    }
+  }
+  EXPECT_TRUE(LayOutFooterRow(800, 32, 100, {}, 100, 27).blocks.empty());
+}
+
 }  // namespace
 }  // namespace vandrel

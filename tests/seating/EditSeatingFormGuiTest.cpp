@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScreen>
+#include <QWindow>
 #include <chrono>
 #include <functional>
 
@@ -472,6 +474,76 @@ TEST(TEditSeatingForm, SeatsBeyondTheVotingLimitDrawNoVoteAndHideTheirPosition) 
     form.SeatingDBGridKeyDown(del);
     EXPECT_EQ(del != 0,
               std::string(k.field) == "DelegateUnitID" || (std::string(k.field) == "CameraPreset" && k.limit == 0));
+  }
+}
+
+// What the window shows on the screen now, as the operator sees it: the
+// window system's copy of its last paint, not a paint made for the test.
+QImage OnScreen(QWidget& widget, const Rect& area) {
+  const QPoint at = widget.mapTo(widget.window(), QPoint(area.left, area.top));
+  return widget.window()
+      ->screen()
+      ->grabWindow(widget.window()->winId(), at.x(), at.y(), area.Width(), area.Height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(TEditSeatingForm, APresenceTheReaderChangesShowsInTheOpenEditorAtOnce) {
+  EditorData data;
+  data.host.departureTerminal = "Exit";
+  data.AddSeat(4, 1004, 4, 4);  // Dan, seated and absent
+  for (const auto& [delegate, identity] : {std::pair{1, 501}, std::pair{4, 504}}) {
+    ASSERT_TRUE(data.dm1->DelegateTable.Locate("DelegateID", delegate));
+    data.dm1->DelegateTable.Edit();
+    data.dm1->DelegateTable.SetFieldValue("IDNumber", identity);
+    data.dm1->DelegateTable.Post();
+  }
+  TEditSeatingForm& form = data.Form();
+  form.resize(760, 620);
+  form.show();
+  ASSERT_EQ(WaitProcessingEvents([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, nullptr,
+                                 std::chrono::seconds(5)),
+            WaitResult::Done);
+  TScDBGrid& grid = form.SeatingDBGrid->State();
+  int present = -1;
+  for (size_t i = 0; i < grid.Columns().size(); ++i)
+    if (grid.Columns()[i].fieldName == "DelegatePresentLookup") present = static_cast<int>(i);
+  ASSERT_GE(present, 0);
+  const int seatField = data.dm1->SeatingTable.FieldIndex("SeatNumber");
+  auto cellOfSeat = [&](int seat) {
+    for (int row = 0; row < data.dm1->SeatingTable.RecordCount(); ++row)
+      if (data.dm1->SeatingTable.ValueAt(row, seatField).toInt() == seat) return grid.CellRect(row, present);
+    ADD_FAILURE() << "no row of seat " << seat;
+    return Rect{};
+  };
+  auto drawnNow = [&](int seat) {
+    const Rect cell = cellOfSeat(seat);
+    return form.SeatingDBGrid->grab()
+        .toImage()
+        .copy(cell.left, cell.top, cell.Width(), cell.Height())
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  QApplication::processEvents();
+  const QImage annaBefore = OnScreen(*form.SeatingDBGrid, cellOfSeat(1));
+  const QImage danBefore = OnScreen(*form.SeatingDBGrid, cellOfSeat(4));
+  ASSERT_EQ(annaBefore, drawnNow(1));
+  ASSERT_EQ(danBefore, drawnNow(4));
+
+  // The reader's lines: Anna leaves, Dan arrives. Nothing touches the grid.
+  std::vector<line_information> lines(2);
+  lines[0].identityNumber = 501;
+  lines[0].terminalName = "Exit";
+  lines[1].identityNumber = 504;
+  lines[1].terminalName = "NorthGate";
+  data.dm1->ApplyAttendanceLines(lines);
+  QApplication::processEvents();
+  ASSERT_EQ(data.Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate WHERE DelegateID IN (1, 4)"),
+            "No,Yes\n");
+  for (const auto& [seat, before] : {std::pair{1, annaBefore}, std::pair{4, danBefore}}) {
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    const QImage shown = OnScreen(*form.SeatingDBGrid, cellOfSeat(seat));
+    EXPECT_NE(shown, before) << "the change is on the screen";
+    EXPECT_EQ(shown, drawnNow(seat)) << "as the grid draws it now";
   }
 }
 
