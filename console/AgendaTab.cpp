@@ -50,6 +50,7 @@ AgendaTab::~AgendaTab() {
   sheet_->State().OnShow = nullptr;
   sheet_->State().OnHide = nullptr;
   AgendaDBGrid->OnKeyDown = nullptr;
+  AgendaDBGrid->State().OnCanAddRow = nullptr;
   AgendaDBGrid->State().OnColEnter = nullptr;
 }
 
@@ -102,6 +103,8 @@ void AgendaTab::CreateComponents() {
     AgendaDBGridKeyDown(sender, key, shift);
   };
   AgendaDBGrid->State().OnColEnter = [this](QObject* sender) { AgendaDBGridColEnter(sender); };
+  // Insert and Down past the last row add a matter where New does.
+  AgendaDBGrid->State().OnCanAddRow = [this] { return OpenAgenda() != nullptr; };
 
   AgendaPopupMenu = new QMenu(owner_);
   AgendaPopupMenu->setObjectName(QStringLiteral("AgendaPopupMenu"));
@@ -313,7 +316,21 @@ void AgendaTab::AgendaTabSheetHide(QObject*) {
       formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
     }
   }
-  if (Table* agenda = OpenAgenda()) agenda->FlushBuffers();
+  StoreRowBeingTyped();
+}
+
+bool AgendaTab::StoreRowBeingTyped() {
+  Table* agenda = OpenAgenda();
+  if (!agenda) return true;
+  try {
+    AgendaDBGrid->WriteEditorToRow();
+    agenda->FlushBuffers();
+    return true;
+  } catch (const DatabaseAbort&) {
+  } catch (const std::exception& error) {
+    formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
+  }
+  return false;
 }
 
 void AgendaTab::LoadAgendaColumnWidths() {

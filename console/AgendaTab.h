@@ -98,6 +98,10 @@ class AgendaTab {
   void AgendaTabSheetShow(QObject* sender);
   // Saves the column widths; also called when the window closes.
   void AgendaTabSheetHide(QObject* sender);
+  // Writes the cell being typed into its row and posts the matter being
+  // edited or added; false (told once) when the table refuses it, the row
+  // kept as it is.
+  bool StoreRowBeingTyped();
   void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
   void NextAgendaMatterScToolButtonClick(QObject* sender);
   void AddAgendaLineScToolbarButtonClick(QObject* sender);

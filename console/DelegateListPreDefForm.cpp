@@ -145,17 +145,16 @@ TDelegateListPreDefForm::TDelegateListPreDefForm(QWidget* owner, PreDefListsHost
     Font font = canvas.GetFont();
     font.color = ColorToRGB(selected ? syscolor::Value(syscolor::kHighlightText) : clWindowText);
     canvas.SetFont(font);
-    Table& t = host_.DataModule().OrganisationTable;
     if (column.fieldName == "GroupTime") {
       canvas.FillRect(rect);
-      const QVariant stored = t.ValueAt(row, t.FieldIndex("GroupTime"));
-      const QString name = t.ValueAt(row, t.FieldIndex("OrganisationName")).toString();
+      const QVariant stored = g.FieldValueAt(row, "GroupTime");
+      const QString name = g.FieldValueAt(row, "OrganisationName").toString();
       const bool running = host_.ConferenceRunning();
       const QString text = GroupTimeCellText(running, stored.toInt(), running ? host_.GroupTimeLeft(name) : -1);
       Rect r = rect;
       canvas.DrawText(text.toStdString(), r, drawtext::kCenter | drawtext::kVCenter | drawtext::kSingleLine);
     } else if (column.fieldName == "GroupColor") {
-      const Color colour = static_cast<Color>(t.ValueAt(row, t.FieldIndex("GroupColor")).toLongLong()) & 0xFFFFFF;
+      const Color colour = static_cast<Color>(g.FieldValueAt(row, "GroupColor").toLongLong()) & 0xFFFFFF;
       canvas.SetBrush(Brush{colour, BrushStyle::Solid});
       if (selected) {
         canvas.SetPen(Pen{colour ^ 0xFFFFFF, 3, PenStyle::Solid});
@@ -172,10 +171,13 @@ TDelegateListPreDefForm::TDelegateListPreDefForm(QWidget* owner, PreDefListsHost
       {DLOrgDBGrid, &dm1.OrganisationTable}, {DLFuncDBGrid, &dm1.FunctionTable},
       {DLRegionDBGrid, &dm1.RegionTable},    {DLSpeakTimeDBGrid, &dm1.SpeakingTimeTable},
       {DLFeeTypeDBGrid, &dm1.FeeTypeTable},  {DLFeeDBGrid, &dm1.FeeTable}};
-  for (const auto& [g, table] : grids)
+  for (const auto& [g, table] : grids) {
     g->OnKeyDown = [this, g = g, table = table](QObject*, int& key, Qt::KeyboardModifiers shift) {
       GridKeyDown(g, *table, key, shift);
     };
+    // The lists' New is the grid's own Insert (and Down past the last row).
+    g->State().OnCanAddRow = [table = table] { return table->Active(); };
+  }
   DLOrgDBGrid->OnKeyPress = [this](QObject* s, char32_t& key) { DLOrgDBGridKeyPress(s, key); };
   DLOrgDBGrid->OnDblClick = [this](QObject* s) { DLOrgDBGridDblClick(s); };
   DLFeeDBGrid->OnEnter = [this](QObject* s) { DLFeeDBGridEnter(s); };

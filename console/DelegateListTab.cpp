@@ -148,6 +148,7 @@ DelegateListTab::~DelegateListTab() {
   sheet_->State().OnHide = nullptr;
   DelegateDBGrid->OnEnter = nullptr;
   DelegateDBGrid->State().OnColEnter = nullptr;
+  DelegateDBGrid->State().OnCanAddRow = nullptr;
 }
 
 TDM1* DelegateListTab::Dm1() const { return host_.DataModule1(); }
@@ -318,6 +319,8 @@ void DelegateListTab::ConnectHandlers() {
     OperatorStep step;
     DelegateDBGridKeyDown(sender, key, shift);
   };
+  // Insert and Down past the last row add a delegate where New line does.
+  DelegateDBGrid->State().OnCanAddRow = [this] { return Dm1() && !readOnly_ && Dm1()->DelegateTable.Active(); };
   DelegateDBGrid->RunRowChange = [](const std::function<void()>& change) {
     if (OperatorStep::Running()) return false;
     OperatorStep step;
@@ -498,12 +501,22 @@ void DelegateListTab::DelegateListTabSheetShow() {
   DelegateDBGrid->setFocus();
 }
 
+bool DelegateListTab::StoreRowBeingTyped() {
+  if (!Dm1() || !Dm1()->DelegateTable.Active()) return true;
+  bool stored = false;
+  Guarded([&] {
+    Table& delegates = Dm1()->DelegateTable;
+    DelegateDBGrid->WriteEditorToRow();
+    if (delegates.GetState() != Table::State::Browse) delegates.Post();
+    stored = true;
+  });
+  return stored;
+}
+
 void DelegateListTab::DelegateListTabSheetHide() {
   if (!Dm1()) return;
-  Guarded([this] {
-    Table& delegates = Dm1()->DelegateTable;
-    if (delegates.Active() && delegates.GetState() != Table::State::Browse) delegates.Post();
-  });
+  // A row refused stays as it is: told once, not posted again below.
+  const bool stored = StoreRowBeingTyped();
   if (SettingsRegistry) {
     try {
       for (const TScGridColumn& c : DelegateDBGrid->State().Columns())
@@ -513,10 +526,10 @@ void DelegateListTab::DelegateListTabSheetHide() {
       formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
     }
   }
-  Guarded([this] {
+  Guarded([this, stored] {
     for (Table* t : {&Dm1()->FeeTable, &Dm1()->FeeTypeTable, &Dm1()->RegionTable, &Dm1()->SpeakingTimeTable,
                      &Dm1()->OrganisationTable, &Dm1()->FunctionTable, &Dm1()->DelegateTable})
-      if (t->Active()) t->FlushBuffers();
+      if (t->Active() && (stored || t != &Dm1()->DelegateTable)) t->FlushBuffers();
   });
 }
 

@@ -98,6 +98,11 @@ class DelegateListTab {
   void BuildFeeCache();
   void DelegateListTabSheetShow();
   void DelegateListTabSheetHide();
+  // Writes the cell being typed into its row and posts the row being edited
+  // or added: what every way out of the list does first. False (told once)
+  // when the table refuses the row; it stays as it is, for the operator to
+  // complete or drop.
+  bool StoreRowBeingTyped();
   void DelegateDBGridEnter(QObject* sender);
   void DelegateDBGridColEnter(QObject* sender);
   void DelegateDBGridDblClick(QObject* sender);

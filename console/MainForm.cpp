@@ -938,6 +938,9 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
   } else if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted) {
     formkit::MessageBox(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
     canClose = false;
+  } else if (!delegateList_->StoreRowBeingTyped() || !agenda_->StoreRowBeingTyped()) {
+    // The row still refused keeps the window open on it; its box has said why.
+    canClose = false;
   } else {
     canClose =
         formkit::MessageBox(LoadStr(strExitProgram), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) == kModalYes;

@@ -477,45 +477,42 @@ void TTeleconferenceForm::AddToPhoneBookButtonClick(QObject* sender) {
   if (!dm1 || !dm1->PhoneBookTable.Active()) return;
   Table& t = dm1->PhoneBookTable;
   const bool adding = sender != EditPhoneBookButton;
-  bool placed = false;  // the new row is in the table
   try {
+    // A new entry is edited where it is added, unstored until OK: the
+    // search never hides it from the dialog, and Cancel leaves nothing.
     if (adding) {
       t.Insert();
       t.SetFieldValue("EntryName", LoadStr(strChooseUniqueName));
-      t.Post();
-      placed = true;
     } else if (t.IsEmpty()) {
       return;
-    }
-    t.Edit();
-    if (PhoneBookEditForm->ShowModal() == kModalOk) {
-      t.Post();
-      t.FlushBuffers();
-      placed = false;
-      // As a row's click: off hook the field holds the call's digits, and
-      // an entry stored then is only stored.
-      if (OnHook()) ComposeCurrentRow();
     } else {
-      // What was typed is dropped; a new row goes again.
-      t.Cancel();
-      if (adding) {
-        t.Delete();
-        placed = false;
-        t.FlushBuffers();
-      }
+      t.Edit();
     }
+    if (PhoneBookEditForm->ShowModal() != kModalOk) {
+      t.Cancel();  // what was typed is dropped, and a new entry with it
+      return;
+    }
+    // The search may hide the entry once stored, the cursor then elsewhere.
+    const QString name = t.FieldByName("EntryName").toString();
+    t.Post();
+    t.FlushBuffers();
+    if (adding) ShowStoredEntry(t, name);
+    // As a row's click: off hook the field holds the call's digits, and
+    // an entry stored then is only stored.
+    if (OnHook()) ComposeCurrentRow();
   } catch (const std::exception& e) {
     // A row the table's keys refuse (a name that exists): the edit is
-    // dropped, and a row added for it goes again, so nothing half-made stays.
+    // dropped, so nothing half-made stays.
     if (t.GetState() != Table::State::Browse) t.Cancel();
-    if (placed) {
-      try {
-        t.Delete();
-      } catch (const std::exception&) {
-      }
-    }
     formkit::MessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP);
   }
+}
+
+void TTeleconferenceForm::ShowStoredEntry(Table& t, const QString& name) {
+  // The search shows the entry stored, or gives way to the whole book.
+  if (t.Locate("EntryName", name)) return;
+  FilterScEdit->SetText(std::string());
+  t.Locate("EntryName", name);
 }
 
 void TTeleconferenceForm::DeleteFromPhoneBookButtonClick(QObject*) {

@@ -24,6 +24,7 @@ class TScGlyphButtonWidget;
 class TScGroupBox;
 class TScSpinEdit;
 class TScToolbarButtonWidget;
+class Table;
 
 class TTeleconferenceForm : public Form {
  public:
@@ -105,6 +106,9 @@ class TTeleconferenceForm : public Form {
   // dialCharacters of them.
   void SendToLine(const std::string& characters, int dialCharacters);
   void ComposeCurrentRow();
+  // Makes the entry just stored the current row, shown: the search gives
+  // way when it hides the entry.
+  void ShowStoredEntry(Table& phoneBook, const QString& name);
   bool LettersOn() const;
   float DialSpeed() const;
   void Mark(Setting setting);

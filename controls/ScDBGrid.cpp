@@ -152,6 +152,10 @@ void TScDBGrid::RecordChanged() {
   Invalidate();
 }
 
+void TScDBGrid::UpdateRecord() {
+  if (OnUpdateRecord) OnUpdateRecord();
+}
+
 void TScDBGrid::DataSourceDestroyed(DataSource&) {
   source_ = nullptr;
   Invalidate();
@@ -319,7 +323,7 @@ bool TScDBGrid::GoToRow(Dataset& dataset, int row) {
 bool TScDBGrid::CanAddRows() const {
   if (!(options_ & dgEditing) || (options_ & dgRowSelect) || ReadOnly) return false;
   auto* table = dynamic_cast<Table*>(ActiveDataSet());
-  return table && table->GetState() != Table::State::Insert;
+  return table && table->GetState() != Table::State::Insert && OnCanAddRow && OnCanAddRow();
 }
 
 void TScDBGrid::AddRow(bool append) {
@@ -564,7 +568,7 @@ bool TScDBGrid::QuickCompareMatches(int row) {
     }
     return false;
   }
-  return quickCompare_.Matches(dataset->ValueAt(row, field));
+  return quickCompare_.Matches(dataset->ShownValueAt(row, field));
 }
 
 namespace {
@@ -590,7 +594,7 @@ void TScDBGrid::DefaultDrawColumnCell(Canvas& canvas, const Rect& rect, int data
   Dataset* dataset = ActiveDataSet();
   QString text;
   const int field = FieldOf(column);
-  if (dataset && field >= 0 && row >= 0) text = dataset->DisplayTextAt(row, field);
+  if (dataset && field >= 0 && row >= 0) text = dataset->ShownDisplayTextAt(row, field);
   canvas.FillRect(rect);
   Rect inner{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
   unsigned flags = drawtext::kSingleLine | drawtext::kVCenter | drawtext::kNoPrefix;
@@ -870,14 +874,14 @@ QString TScDBGrid::CellText(int row, int column) const {
   if (!dataset || column < 0 || column >= static_cast<int>(columns.size()) || row < 0 || row >= SafeRecordCount())
     return {};
   const int field = FieldOf(columns[static_cast<size_t>(column)]);
-  return field < 0 ? QString() : dataset->DisplayTextAt(row, field);
+  return field < 0 ? QString() : dataset->ShownDisplayTextAt(row, field);
 }
 
 QVariant TScDBGrid::FieldValueAt(int row, std::string_view fieldName) const {
   Dataset* dataset = ActiveDataSet();
   if (!dataset || row < 0 || row >= SafeRecordCount()) return {};
   const int field = dataset->FieldIndex(fieldName);
-  return field < 0 ? QVariant() : dataset->ValueAt(row, field);
+  return field < 0 ? QVariant() : dataset->ShownValueAt(row, field);
 }
 
 void TScDBGrid::SetCellText(int row, int column, const QString& text, int pickIndex) {

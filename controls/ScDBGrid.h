@@ -254,8 +254,16 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // rows shown); -1 when none.
   int NewRow() const;
   // Whether the operator may add a row here: editing in the options, no row
-  // select, not read-only, a table not adding one already.
+  // select, not read-only, an open table not adding one already, and the
+  // window adding rows now by its own New (OnCanAddRow).
   bool CanAddRows() const;
+  // The window's New and its rules (a conference running, a lock, the
+  // table it adds to): true while that New would add a row. Unset: the
+  // window has no New, and the grid's keys add no rows either.
+  std::function<bool()> OnCanAddRow;
+  // Asked as the table posts a row the grid may hold a text for (the cell
+  // being typed): the widget writes it into the row first.
+  std::function<void()> OnUpdateRecord;
   // Adds a row for the operator to type into: above the current one, or
   // after the last one (append). The table's errors go on.
   void AddRow(bool append);
@@ -309,6 +317,7 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
  private:
   void DataSetChanged() override;
   void RecordChanged() override;
+  void UpdateRecord() override;
   void DataSourceDestroyed(DataSource& source) override;
   void Invalidate() const;
   void RepaintFrame() override { Invalidate(); }

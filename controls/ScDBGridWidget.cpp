@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "controls/ScControlWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPopups.h"
@@ -119,9 +121,15 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
   resize(325, 125);
   state_->SetSize(width(), height());
   SyncScrollBar();
+  // A row posted from outside (a window's Exit, a tab left) takes the cell
+  // being typed first, as Enter would.
+  state_->OnUpdateRecord = [this] {
+    if (!postingEditor_) WriteEditorToRow();
+  };
 }
 
 TScDBGridWidget::~TScDBGridWidget() {
+  state_->OnUpdateRecord = nullptr;
   // The editor and its list speak to the grid: they go first.
   delete pickList_.data();
   delete editor_.data();
@@ -338,15 +346,32 @@ bool TScDBGridWidget::PostEditor() {
         PassOn(std::current_exception());
       }
     };
+    const bool wasPosting = std::exchange(postingEditor_, true);
     if (RunRowChange)
       RunRowChange(post);
     else
       post();
+    postingEditor_ = wasPosting;
     // Refused, or the table refused: the editor stays open with the text.
     if (!posted) return false;
   }
   CloseEditor();
   return true;
+}
+
+void TScDBGridWidget::WriteEditorToRow() {
+  if (!EditorMode() || editor_->text() == editorOriginal_ || state_->OnSetCellText) return;
+  auto* table = dynamic_cast<Table*>(state_->ActiveDataSet());
+  if (!table || table != editDataset_) return;
+  // Only into the row it was typed for.
+  const bool there =
+      editNewRow_ ? table->NewRowAt() >= 0 : table->NewRowAt() < 0 && table->GetBookmark() == editBookmark_;
+  const int field = table->FieldIndex(editField_);
+  if (!there || field < 0) return;
+  const QString text = editor_->text();
+  if (table->GetState() == Table::State::Browse) table->Edit();
+  table->SetFieldValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+  CloseEditor();
 }
 
 void TScDBGridWidget::EditorDoubleClicked() {

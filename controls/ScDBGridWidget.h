@@ -45,8 +45,8 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // hook: nothing typed is lost.
 //
 // A row being added (the table inserting, by the window's New or, in an
-// editable grid, by Insert or by Down past the last row) shows as one more
-// row at its place. Its editor writes into that row alone; the row is
+// editable grid whose window adds rows by its New, by Insert or by Down past
+// the last row) shows as one more row at its place. Its editor writes into that row alone; the row is
 // posted when the operator leaves it or presses Enter (one Enter in its
 // editor writes the text and posts), and Escape drops it.
 //
@@ -73,6 +73,13 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   bool PostEditor();
   // Closes the editor without posting.
   void CancelEditor();
+  // Writes the editor's typed text into its row without posting it (a
+  // stored row goes into edit) and closes the editor: what a window does
+  // before it posts the row on its way out. The table posting a row does it
+  // too. A column the window writes its own way (OnSetCellText) is left to
+  // its own post. The table's refusal of the text goes on as an exception,
+  // the editor kept open with the text.
+  void WriteEditorToRow();
   TScEdit* InplaceEditor() const { return editor_; }
   // The open pick list of the editor, or nullptr.
   QListWidget* PickListWindow() const { return pickList_; }
@@ -193,6 +200,8 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   std::string editField_;
   int editColumn_ = -1;
   bool closing_ = false;
+  // The editor's own post is under way: its text goes through SetCellText.
+  bool postingEditor_ = false;
   bool syncingBar_ = false;
   int wheelRest_ = 0;
   int anchorRow_ = -1;

@@ -166,6 +166,8 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   SeatingDBGrid->State().OnSetCellText = [this](const TScGridColumn& column, const QString& text, int pickIndex) {
     return SeatNamePicked(column, text, pickIndex);
   };
+  // Insert and Down past the last seat add a seat where New seat does.
+  SeatingDBGrid->State().OnCanAddRow = [this] { return dataHost_.Status().ConferenceState() != 1; };
   // New seat and Erase seat work on the grid: they are offered only while it
   // has the focus.
   SeatingDBGrid->OnExit = [this](QObject*) {
@@ -627,10 +629,10 @@ void TEditSeatingForm::DrawSeatCell(Canvas& canvas, const Rect& rect, int dataCo
                                     unsigned state) {
   TScDBGrid& grid = SeatingDBGrid->State();
   const std::int32_t limit = dataHost_.SeatBeginningThisNumberDoesNotVote();
-  const QVariant seat = dm1_.SeatingTable.ValueAt(row, dm1_.SeatingTable.FieldIndex("SeatNumber"));
+  const QVariant seat = grid.FieldValueAt(row, "SeatNumber");
   const bool beyond = limit != 0 && !seat.isNull() && seat.toInt() >= limit;
   if (column.fieldName == "Voting" || column.fieldName == "DelegatePresentLookup") {
-    const QString value = dm1_.SeatingTable.ValueAt(row, dm1_.SeatingTable.FieldIndex(column.fieldName)).toString();
+    const QString value = grid.FieldValueAt(row, column.fieldName).toString();
     const bool yes =
         column.fieldName == "Voting" ? (!beyond && value == dm1_.PresentYesText) : value == dm1_.PresentYesText;
     canvas.SetBrush(Brush{ColorToRGB(grid.Color())});
@@ -931,6 +933,11 @@ bool TEditSeatingForm::SeatNamePicked(const TScGridColumn& column, const QString
   if (text.isEmpty()) return true;
   const std::int32_t delegate = delegateNames_.DelegateOf(pickIndex, text);
   if (delegate == 0) throw DatabaseError("'" + text.toStdString() + "' is no delegate's name");
+  // A seat being added is stored first, checked as any seat (its number and
+  // camera position); a refusal has said why and keeps the seat and the
+  // name picked. The delegate is placed on the stored seat.
+  Table& seats = dm1_.SeatingTable;
+  if (seats.GetState() == Table::State::Insert) seats.Post();
   // The delegate the seat has already: nothing to place.
   if (delegate == (ordinary ? commands_.SeatOrdinaryDelegate() : commands_.SeatDelegate())) return true;
   commands_.PlaceDelegate(ordinary ? TSeatingCommands::Column::Ordinary : TSeatingCommands::Column::Delegate, delegate);

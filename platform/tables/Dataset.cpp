@@ -13,6 +13,10 @@ QString Dataset::DisplayText(int index) const { return FormatValue(Field(index),
 
 QString Dataset::DisplayTextAt(int row, int index) const { return FormatValue(Field(index), ValueAt(row, index)); }
 
+QString Dataset::ShownDisplayTextAt(int row, int index) const {
+  return FormatValue(Field(index), ShownValueAt(row, index));
+}
+
 QVariant Dataset::ValueAt(int row, int index) const {
   if (row == RecNo()) return Value(index);
   return {};

@@ -124,15 +124,20 @@ class Dataset {
 
   // Random access for views: the position of the current row (0-based, -1
   // when there is none) and any row's values, without moving the cursor.
+  // ValueAt's rows are the stored ones, RecordCount of them (a row being
+  // edited shows what its edit holds): what a loop over the rows reads.
   virtual int RecNo() const { return -1; }
   virtual QVariant ValueAt(int row, int index) const;
   QString DisplayTextAt(int row, int index) const;
   // A row being added (not yet stored) is shown among the stored ones: its
-  // place in ValueAt's rows, or -1 when none is being added. ValueAt's rows
-  // are then one more than RecordCount, the stored rows from that place on
-  // one further down.
+  // place in ShownValueAt's rows, or -1 when none is being added. The rows
+  // shown are then one more than RecordCount, the stored rows from that
+  // place on one further down. A view (a grid) reads the rows shown; without
+  // a row being added they are ValueAt's.
   virtual int NewRowAt() const { return -1; }
   int ShownRowCount() const { return RecordCount() + (NewRowAt() >= 0 ? 1 : 0); }
+  virtual QVariant ShownValueAt(int row, int index) const { return ValueAt(row, index); }
+  QString ShownDisplayTextAt(int row, int index) const;
   // The bookmark of the stored row at a position (RecordCount's rows), or
   // kNoBookmark; the cursor does not move.
   virtual Bookmark BookmarkAt(int row) const {

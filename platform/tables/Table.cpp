@@ -480,14 +480,17 @@ QVariant Table::Value(int index) const {
 }
 
 QVariant Table::ValueAt(int row, int index) const {
+  if (row == RecNo() && state_ == State::Edit) return Value(index);
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+  return RowValue(rows_[static_cast<size_t>(row)], index);
+}
+
+QVariant Table::ShownValueAt(int row, int index) const {
   if (state_ == State::Insert) {
     if (row == current_) return Value(index);
     if (row > current_) --row;  // the stored rows below the new one
-  } else if (row == RecNo() && state_ == State::Edit) {
-    return Value(index);
   }
-  if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-  return RowValue(rows_[static_cast<size_t>(row)], index);
+  return ValueAt(row, index);
 }
 
 Bookmark Table::BookmarkAt(int row) const {
@@ -712,9 +715,11 @@ void Table::Insert() {
     modified_ = false;
     throw;
   }
-  modified_ = false;  // defaults alone do not make a row worth posting
   NotifyCurrentRowChanged();
   if (AfterInsert) AfterInsert(*this);
+  // Defaults alone (the master's value, OnNewRecord's, AfterInsert's) do
+  // not make a row worth posting: one left untouched is dropped.
+  modified_ = false;
 }
 
 void Table::Append() {

@@ -88,9 +88,10 @@ class Table : public Dataset {
   bool GotoBookmark(Bookmark bookmark) override;
   bool MoveToRow(int row) override;
   int RecNo() const override;
+  QVariant ValueAt(int row, int index) const override;
   // While a row is inserted it shows at the cursor's place, above the stored
   // row that was current; an appended one after the last stored row.
-  QVariant ValueAt(int row, int index) const override;
+  QVariant ShownValueAt(int row, int index) const override;
   int NewRowAt() const override { return state_ == State::Insert ? current_ : -1; }
   Bookmark BookmarkAt(int row) const override;
 

@@ -104,5 +104,32 @@ TEST(NextAgendaMatterRow, FollowsTheAgendasOrderStaysOnTheLastAndLosesAnErasedMa
   EXPECT_EQ(NextAgendaMatterRow(agenda.table, second), std::nullopt);
 }
 
+// A matter being added in the agenda's grid (above the first, between two,
+// after the last) is no stored row: the next matter and the rows read are
+// the stored ones, the last among them.
+TEST(NextAgendaMatterRow, AMatterBeingAddedIsNotAmongTheStoredRows) {
+  Agenda agenda;
+  const std::int32_t first = agenda.Add("1", "Opening");
+  const std::int32_t second = agenda.Add("2", "Budget");
+  const std::int32_t third = agenda.Add("3", "Closing");
+  for (int at : {0, 1, 3}) {
+    SCOPED_TRACE(at);
+    if (at < 3) {
+      ASSERT_TRUE(agenda.table.MoveToRow(at));
+      agenda.table.Insert();
+    } else {
+      agenda.table.Append();
+    }
+    agenda.table.SetFieldValue("Matter", QStringLiteral("New"));
+    ASSERT_EQ(agenda.table.NewRowAt(), at);
+    EXPECT_EQ(NextAgendaMatterRow(agenda.table, first), 1);
+    EXPECT_EQ(NextAgendaMatterRow(agenda.table, second), 2);
+    EXPECT_EQ(NextAgendaMatterRow(agenda.table, third), 2);
+    EXPECT_EQ(ReadAgendaMatter(agenda.table, 2, true).MatterID, third);
+    EXPECT_EQ(ReadAgendaMatter(agenda.table, 2, true).Text, QStringLiteral("3. Closing"));
+    agenda.table.Cancel();
+  }
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QTest>
 #include <algorithm>
 #include <set>
 
@@ -539,6 +540,79 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   SelectColumn("LastName");
   EXPECT_TRUE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
   EXPECT_TRUE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled()) << "the slot kept what was copied";
+}
+
+// A new delegate whose last cell is still being typed when the operator goes:
+// every way out writes the cell first, then stores the row; a row still
+// refused keeps the window open on it, told once.
+TEST_F(DelegateListTabTest, EveryWayOutStoresTheRowWhoseCellIsBeingTyped) {
+  enum class Way { ToolbarExit, FileExit, CloseBox, SessionEnd, TabSwitch };
+  const struct {
+    const char* what;
+    Way way;
+    const char* first;  // typed last, in its cell; empty: left empty
+    bool closes;
+  } cases[] = {
+      {"the toolbar's Exit", Way::ToolbarExit, "Ann", true},
+      {"File > Exit", Way::FileExit, "Ann", true},
+      {"the close box", Way::CloseBox, "Ann", true},
+      {"the session's end", Way::SessionEnd, "Ann", true},
+      {"another tab", Way::TabSwitch, "Ann", false},
+      {"the toolbar's Exit, no first name", Way::ToolbarExit, "", false},
+      {"the close box, no first name", Way::CloseBox, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseWindow();
+    CloseAllowed = CloseSilently = false;
+    OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+    OpenedSettingsRegistry().WriteInteger("AllowWindowsToShutdownApplication", c.way == Way::SessionEnd ? 1 : 0);
+    TMainForm& form = Open();
+    Delegates().EmptyTable();  // the row each way stores is its own
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShowTab();
+    TScDBGridWidget& grid = *form.DelegateList().DelegateDBGrid;
+    QTest::mouseClick(form.DelegateList().DelegateListInserLineScToolbarButton, Qt::LeftButton);
+    ASSERT_EQ(Delegates().GetState(), Table::State::Insert);
+    SelectColumn("LastName");
+    QTest::keyClicks(&grid, QStringLiteral("Q"));
+    ASSERT_TRUE(grid.EditorMode());
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("uist"));
+    if (*c.first) {
+      grid.setFocus();  // the last name goes into the row
+      ASSERT_FALSE(grid.EditorMode());
+      SelectColumn("FirstName");
+      QTest::keyClicks(&grid, QString::fromLatin1(c.first).left(1));
+      ASSERT_TRUE(grid.EditorMode());
+      QTest::keyClicks(grid.InplaceEditor(), QString::fromLatin1(c.first).mid(1));
+    }
+    boxes_.clear();
+    answers_ = {kModalYes};  // the exit question
+    switch (c.way) {
+      case Way::ToolbarExit: QTest::mouseClick(form.CloseButton, Qt::LeftButton); break;
+      case Way::FileExit: form.ExitMenu->trigger(); break;
+      case Way::CloseBox: form.CloseBoxClicked(); break;
+      case Way::SessionEnd: form.SessionEndRequested(); break;
+      case Way::TabSwitch: form.MainScPageControl->State().SetActivePage(&form.AgendaTabSheet->State()); break;
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(form.isVisible(), !c.closes);
+    const std::string stored = Db("Delegate.DB", "SELECT LastName || '|' || FirstName FROM Delegate");
+    if (*c.first) {
+      EXPECT_EQ(stored, "Quist|" + std::string(c.first) + "\n");
+      for (const QString& box : boxes_) EXPECT_EQ(box.indexOf("must have a value"), -1) << box.toStdString();
+    } else {
+      EXPECT_EQ(stored, "");
+      EXPECT_EQ(std::count_if(boxes_.begin(), boxes_.end(),
+                              [](const QString& box) { return box.contains("'FirstName' must have a value"); }),
+                1);
+      EXPECT_EQ(Delegates().GetState(), Table::State::Insert) << "the row stays to be completed";
+      EXPECT_EQ(Delegates().FieldByName("LastName").toString(), "Quist");
+      Delegates().Cancel();
+    }
+  }
+  CloseAllowed = CloseSilently = false;
 }
 
 // Another program holds the delegate table for writing (it may still be

@@ -599,6 +599,53 @@ TEST(TTeleconferenceForm, OffHookTheKeyPadAndTheDialFieldSendNothingInsideAStep)
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// "+" clicked while the search shows some entries: the dialog is on the new
+// entry whatever the search shows, Cancel takes only that away, nothing of a
+// placeholder stays, and the entry stored is the one shown and current.
+TEST(TTeleconferenceForm, PlusWithASearchEditsTheEntryItAdds) {
+  const struct {
+    const char* what;
+    const char* typed;   // the name typed in the dialog; null: Cancel
+    const char* names;   // the phone book afterwards
+    const char* search;  // the search field afterwards
+  } cases[] = {
+      {"Cancel", nullptr, "ABC Radio|Abbey|Board|absent", "ab"},
+      {"OK, a name the search shows", "Abacus", "ABC Radio|Abacus|Abbey|Board|absent", "ab"},
+      {"OK, a name the search hides", "Cafe", "ABC Radio|Abbey|Board|Cafe|absent", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhoneBookFixture f;
+    f.form->show();
+    f.host.phoneFilter = "ab";
+    QTest::keyClicks(f.form->FilterScEdit, QStringLiteral("ab"));
+    ASSERT_EQ(f.form->FilterScEdit->GetText(), "ab");
+    Table& t = f.dm1->PhoneBookTable;
+    ASSERT_TRUE(t.Filtered());
+    std::string shown;
+    {
+      dialogseam::ScopedFormAnswerer answer([&](QWidget& w) -> std::optional<int> {
+        shown = dynamic_cast<TPhoneBookEditForm&>(w).EntryNameScDBEdit->GetText();
+        if (!c.typed) return kModalCancel;
+        t.SetFieldValue("EntryName", QString::fromLatin1(c.typed));
+        t.SetFieldValue("PhoneNumber", "42");
+        return kModalOk;
+      });
+      QTest::mouseClick(f.form->AddToPhoneBookButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, "Choose a unique name");
+    EXPECT_EQ(t.GetState(), Table::State::Browse);
+    EXPECT_EQ(f.form->FilterScEdit->GetText(), c.search);
+    if (c.typed) {
+      EXPECT_EQ(t.FieldByName("EntryName").toString().toStdString(), c.typed) << "the new entry is current";
+    }
+    f.host.phoneFilter.clear();
+    f.form->FilterScEdit->SetText("");
+    EXPECT_EQ(f.Names().join(u'|').toStdString(), c.names);
+    EXPECT_EQ(f.Db("PhoneBook.db", "SELECT PhoneNumber FROM PhoneBook WHERE EntryName = 'Abbey'"), "1234\n");
+  }
+}
+
 TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
   // A failing write and a disk that fills half-way through the write.
   for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull}) {

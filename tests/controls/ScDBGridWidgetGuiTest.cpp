@@ -713,9 +713,15 @@ TEST_F(ScDBGridWidgetTest, AClosingDatasetLeavesAnOpenEditorSafe) {
 
 // ---- A row being added ----
 
-// The grid over a window's New: P002 current, a row inserted above it.
+// The grid over a window's New: P002 current, a row inserted above it. The
+// window adds rows by its New (unless a test says otherwise).
 class ScDBGridNewRowTest : public ScDBGridWidgetTest {
  protected:
+  void SetUp() override {
+    ScDBGridWidgetTest::SetUp();
+    grid_->State().OnCanAddRow = [this] { return windowAddsRows_; };
+  }
+  bool windowAddsRows_ = true;
   void InsertAtP002() {
     ASSERT_TRUE(table_.Locate("Name", QStringLiteral("P002")));
     table_.Insert();  // the window's New
@@ -925,6 +931,121 @@ TEST_F(ScDBGridNewRowTest, GridsThatAreNotEditableOrWhoseWindowTakesTheKeyAddNoR
   };
   addsNone("the window's own keys");
   EXPECT_EQ(Count(), "30\n");
+}
+
+TEST_F(ScDBGridNewRowTest, InsertAndDownAddARowOnlyWhereTheWindowsNewDoes) {
+  // The window's New refuses now (a running conference, say), and a grid
+  // whose window has no New at all: the keys add nothing, and nothing breaks.
+  const auto addsNone = [&](const char* what) {
+    SCOPED_TRACE(what);
+    SendKey(*grid_, Qt::Key_Insert);
+    SendKey(*grid_, Qt::Key_End, Qt::ControlModifier);
+    SendKey(*grid_, Qt::Key_Down);
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+    EXPECT_EQ(grid_->Rows(), 30);
+    EXPECT_EQ(table_.RecNo(), 29);
+  };
+  windowAddsRows_ = false;
+  addsNone("the window's New refused");
+  grid_->State().OnCanAddRow = nullptr;
+  addsNone("no New in the window");
+  EXPECT_EQ(Count(), "30\n");
+  // Once the window's New is offered again, so are the keys.
+  grid_->State().OnCanAddRow = [this] { return windowAddsRows_; };
+  windowAddsRows_ = true;
+  SendKey(*grid_, Qt::Key_Down);
+  EXPECT_EQ(table_.GetState(), Table::State::Insert);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridNewRowTest, AnUntouchedNewRowWithDefaultsIsDroppedWhenLeft) {
+  // The table's AfterInsert sets defaults; the operator adds a row and leaves
+  // it without typing: by the key that added it, a click, a key back.
+  table_.AfterInsert = [](Table& t) { t.SetFieldValue("Score", 77); };
+  struct Case {
+    const char* what;
+    int addKey;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"Insert, then Down", Qt::Key_Insert, [this] { SendKey(*grid_, Qt::Key_Down); }},
+      {"Insert, then Up", Qt::Key_Insert, [this] { SendKey(*grid_, Qt::Key_Up); }},
+      {"Insert, then a click", Qt::Key_Insert, [this] { GridClick(*grid_, RowCell(8, 0)); }},
+      {"Down past the last, then Up", Qt::Key_Down, [this] { SendKey(*grid_, Qt::Key_Up); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.addKey == Qt::Key_Down)
+      SendKey(*grid_, Qt::Key_End, Qt::ControlModifier);
+    else
+      ASSERT_TRUE(table_.Locate("Name", QStringLiteral("P005")));
+    SendKey(*grid_, c.addKey);
+    ASSERT_EQ(table_.GetState(), Table::State::Insert);
+    c.leave();
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? "" : errors_.front().toStdString());
+    errors_.clear();
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+    EXPECT_EQ(grid_->Rows(), 30);
+    EXPECT_EQ(Count(), "30\n");
+  }
+}
+
+TEST_F(ScDBGridNewRowTest, InsertAndDownOverAClosedTableDoNothing) {
+  table_.Close();
+  for (int key : {Qt::Key_Insert, Qt::Key_Down, Qt::Key_Up, Qt::Key_F2}) SendKey(*grid_, key);
+  grid_->grab();
+  EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? "" : errors_.front().toStdString());
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_EQ(grid_->Rows(), 0);
+}
+
+TEST_F(ScDBGridNewRowTest, APostFromOutsideTheGridTakesTheCellBeingTyped) {
+  // A window posting the row (its Exit, a tab left) while the operator is
+  // still typing in a cell: the text typed goes into the row first. A new
+  // row and a stored one; a text the field refuses refuses the post.
+  struct Case {
+    const char* what;
+    const char* at;  // the row current; its new row when adding
+    bool newRow;
+    int column;
+    const char* typed;
+    const char* error;   // empty: posted
+    const char* stored;  // the row afterwards: Name|Score
+  };
+  const Case cases[] = {
+      {"new row, name typed last", "P002", true, 0, "Quist", "", "Quist|"},
+      {"stored row, score typed", "P002", false, 1, "55", "", "P002|55"},
+      {"stored row, a score no number", "P003", false, 1, "abc", "'abc' is not a valid value for field 'Score'",
+       "P003|3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(table_.Locate("Name", QString::fromLatin1(c.at)));
+    if (c.newRow) table_.Insert();
+    grid_->State().SetSelectedIndex(c.column);
+    Type(QString::fromLatin1(c.typed));
+    std::string error;
+    try {
+      if (table_.GetState() == Table::State::Browse) table_.Edit();
+      table_.Post();
+    } catch (const DatabaseError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.empty(), *c.error == 0) << error;
+    const std::string name = c.newRow ? c.typed : c.at;
+    EXPECT_EQ(test::Sqlite(folder_ / "Person.db",
+                           "SELECT Name || '|' || ifnull(Score, '') FROM Person WHERE Name = '" + name + "';"),
+              std::string(c.stored) + "\n");
+    if (*c.error) {
+      EXPECT_TRUE(grid_->EditorMode()) << "the text refused stays in its cell";
+      EXPECT_EQ(grid_->InplaceEditor()->text().toStdString(), c.typed);
+      SendKey(*grid_->InplaceEditor(), Qt::Key_Escape);
+      table_.Cancel();
+    } else {
+      EXPECT_FALSE(grid_->EditorMode());
+    }
+  }
 }
 
 }  // namespace

@@ -750,5 +750,84 @@ TEST(TEditSeatingForm, GridEditsAreCheckedAndTheirMessagesLogged) {
   EXPECT_TRUE(lines[3].contains("\tUnit-ID is already used by seat 2!\t")) << lines[3].toStdString();
 }
 
+// A new seat (Insert in the grid, as New seat adds it) with a delegate's name
+// picked in its name column: the seat is checked as any seat before it is
+// stored, and the delegate placed on it once it is.
+TEST(TEditSeatingForm, ANamePickedInANewSeatStoresTheSeatOnlyWhenItsChecksPass) {
+  const struct {
+    const char* what;
+    QVariant number;
+    QVariant position;
+    const char* box;     // the one box, or none
+    const char* stored;  // the seats afterwards: number:delegate
+  } cases[] = {
+      {"no number", QVariant(), QVariant(), "Enter at seat number between 1 and 500", "1:1,2:,3:"},
+      {"a number used", 2, 2, "The seat number is already used!", "1:1,2:,3:"},
+      {"no camera position", 4, QVariant(), "Valid position number is 1 or higher", "1:1,2:,3:"},
+      {"a whole seat", 4, 4, "", "1:1,2:,3:,4:4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorData data;
+    TEditSeatingForm& form = data.Form();
+    form.show();
+    form.LockSeatingTableMenu->setChecked(false);
+    form.LockSeatingTableMenuClick();
+    TScDBGridWidget& grid = *form.SeatingDBGrid;
+    data.Seat(3);
+    // In the name column already: leaving the seat number's column would
+    // post the seat by itself.
+    form.SelectField("DelegateNameLookup");
+    Key(grid, Qt::Key_Insert);
+    Table& seats = data.dm1->SeatingTable;
+    ASSERT_EQ(seats.GetState(), Table::State::Insert);
+    // What the operator typed into the new seat's cells.
+    seats.SetFieldValue("SeatNumber", c.number);
+    seats.SetFieldValue("CameraPreset", c.position);
+    Key(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    TScEdit& editor = *grid.InplaceEditor();
+    Key(editor, Qt::Key_F4);
+    QListWidget* list = grid.PickListWindow();
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> dan = list->findItems(QStringLiteral("Dan Berg"), Qt::MatchExactly);
+    ASSERT_EQ(dan.size(), 1);
+    emit list->itemClicked(dan.front());
+    Key(editor, Qt::Key_Return);
+    EXPECT_EQ(data.Db("Seating.DB",
+                      "SELECT group_concat(SeatNumber || ':' || ifnull(DelegateID, ''), ',') FROM "
+                      "(SELECT * FROM Seating ORDER BY ifnull(SeatNumber, 0))"),
+              std::string(c.stored) + "\n");
+    EXPECT_EQ(data.boxes.Texts(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    if (*c.box) {
+      EXPECT_EQ(seats.GetState(), Table::State::Insert) << "the seat stays to be completed";
+      EXPECT_TRUE(grid.EditorMode()) << "the name picked stays in its cell";
+    }
+  }
+}
+
+// While a conference runs New seat is not offered, and neither do Insert or
+// Down on the last seat add one.
+TEST(TEditSeatingForm, NoKeyAddsASeatWhereNewSeatIsRefused) {
+  EditorData data;
+  data.host.status.SetConferenceState(1);
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  form.LockSeatingTableMenu->setChecked(false);
+  form.LockSeatingTableMenuClick();
+  form.UpdateCommands();
+  EXPECT_FALSE(form.NewSeatMenu->isEnabled());
+  TScDBGridWidget& grid = *form.SeatingDBGrid;
+  data.Seat(3);
+  for (int key : {Qt::Key_Insert, Qt::Key_Down}) {
+    SCOPED_TRACE(key);
+    Key(grid, key);
+    EXPECT_EQ(data.dm1->SeatingTable.GetState(), Table::State::Browse);
+    EXPECT_EQ(grid.Rows(), 3);
+  }
+  EXPECT_EQ(data.Db("Seating.DB", "SELECT COUNT(*) FROM Seating"), "3\n");
+  EXPECT_EQ(data.boxes.Texts(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -436,7 +436,14 @@ TEST(TableTest, ARowBeingAddedIsShownAmongTheStoredOnes) {
   const auto shown = [&] {
     std::string out;
     for (int row = 0; row < table.ShownRowCount(); ++row)
-      out += (table.ValueAt(row, name).isNull() ? std::string("_") : table.ValueAt(row, name).toString().toStdString());
+      out += (table.ShownValueAt(row, name).isNull() ? std::string("_")
+                                                     : table.ShownValueAt(row, name).toString().toStdString());
+    return out;
+  };
+  // What a loop over the rows reads meanwhile: the stored ones alone.
+  const auto stored = [&] {
+    std::string out;
+    for (int row = 0; row < table.RecordCount(); ++row) out += table.ValueAt(row, name).toString().toStdString();
     return out;
   };
   const Bookmark b = table.BookmarkAt(1);
@@ -454,7 +461,8 @@ TEST(TableTest, ARowBeingAddedIsShownAmongTheStoredOnes) {
     EXPECT_EQ(table.NewRowAt(), c.at);
     EXPECT_EQ(table.RecordCount(), 3);
     table.SetFieldValue("Name", "n");
-    EXPECT_EQ(table.ValueAt(c.at, name).toString(), QStringLiteral("n"));
+    EXPECT_EQ(table.ShownValueAt(c.at, name).toString(), QStringLiteral("n"));
+    EXPECT_EQ(stored(), "abc");
     table.Cancel();
     EXPECT_EQ(shown(), "abc");
     EXPECT_EQ(table.NewRowAt(), -1);
