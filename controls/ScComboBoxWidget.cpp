@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/ScColorComboBox.h"
 #include "controls/ScFontComboBox.h"
@@ -23,10 +24,50 @@
 
 namespace vandrel {
 
+namespace {
+
+// The list's clicks besides its own handlers. The list opens on a press on
+// the control, and the release of that press lands outside the list: it is
+// no click outside it, and the list stays open for the next click. A press on
+// the control while the list is open closes it (as any press outside it does)
+// without reaching the control, which would open it again.
+class ListClicks : public QObject {
+ public:
+  // Made as the list opens: with the left button down, a press opened it.
+  ListClicks(QWidget& list, QWidget& control)
+      : QObject(&list),
+        list_(list),
+        control_(control),
+        openingPress_(QGuiApplication::mouseButtons() & Qt::LeftButton) {
+    list.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      openingPress_ = false;
+      const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      if (control_.rect().contains(control_.mapFromGlobal(at))) list_.setAttribute(Qt::WA_NoMouseReplay);
+      return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && std::exchange(openingPress_, false))
+      return !list_.rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return false;
+  }
+
+ private:
+  QWidget& list_;
+  QWidget& control_;
+  bool openingPress_;
+};
+
+}  // namespace
+
 // ---- The list window ----
 
 TScComboListWindow::TScComboListWindow(TScComboBoxWidgetBase& owner)
     : QWidget(&owner, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+  setObjectName(owner.objectName() + QStringLiteral("List"));  // for the automation's queries
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   hot_ = owner.ComboState().ItemIndex();
@@ -166,6 +207,7 @@ void TScComboBoxWidgetBase::OpenList() {
   if (list_ || state_->ReadOnly()) return;
   state_->DropDown([this](const std::string& text) { return MeasureText(text); });
   list_ = new TScComboListWindow(*this);
+  new ListClicks(*list_, *this);
   const int rows = std::clamp(state_->Count(), 1, state_->DropDownCount());
   list_->resize(state_->ActualDropDownWidth(), rows * state_->ItemHeight() + 2);
   list_->move(mapToGlobal(QPoint(0, height())));

@@ -16,7 +16,8 @@ namespace vandrel {
 class TScComboBoxWidgetBase;
 
 // The dropped list: a popup window under the control that draws the items
-// through the state's DrawItem and reports a click on one of them.
+// through the state's DrawItem and reports a click on one of them. It is
+// named after the control, with "List" added.
 class TScComboListWindow : public QWidget {
  public:
   explicit TScComboListWindow(TScComboBoxWidgetBase& owner);

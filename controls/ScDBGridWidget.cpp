@@ -30,7 +30,7 @@ class TScInplaceEdit : public TScCustomEdit {
   std::function<void()> TakeFocusBack;
 
   void KeyDown(int& key, Qt::KeyboardModifiers shift) override {
-    if (QListWidget* list = grid_.pickList_) {
+    if (QListWidget* list = grid_.pickList_; list && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
       const int count = list->count();
       switch (key) {
         case Qt::Key_Up: list->setCurrentRow(std::max(0, list->currentRow() - 1)); break;
@@ -53,6 +53,8 @@ class TScInplaceEdit : public TScCustomEdit {
       case Qt::Key_Down:
       case Qt::Key_PageUp:
       case Qt::Key_PageDown:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
         grid_.GridKeyDown(key, shift);
         key = 0;
         break;
@@ -80,13 +82,75 @@ class TScInplaceEdit : public TScCustomEdit {
 
 namespace {
 
+// Tab or Shift+Tab, which a widget otherwise takes to move the focus on.
+bool IsTabKey(int key, Qt::KeyboardModifiers modifiers) {
+  return (key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool IsTabKeyPress(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  return IsTabKey(key->key(), key->modifiers());
+}
+
 class TScInplaceEditWidget : public TScEdit {
  public:
   TScInplaceEditWidget(QWidget* parent, std::unique_ptr<TScInplaceEdit> state)
       : TScEdit(parent, QStringLiteral("InplaceEditor"), std::move(state)) {}
+
+ protected:
+  // The editor's Tab goes to the grid's next cell, as its other keys go to
+  // the grid.
+  bool event(QEvent* event) override {
+    if (!IsTabKeyPress(event)) return TScEdit::event(event);
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
 };
 
 constexpr int kFrameWidth = 2;
+
+// The table holds a row being edited or added: a move off it posts it.
+bool RowBeingWritten(const TScDBGrid& grid) {
+  const auto* table = dynamic_cast<const Table*>(grid.ActiveDataSet());
+  return table && (table->GetState() == Table::State::Edit || table->GetState() == Table::State::Insert);
+}
+
+// Ends the operator's press on a scroll bar, and so its repeat, as the
+// press's release would; the point given is outside the bar, so nothing is
+// hit.
+void EndScrollBarPress(QScrollBar& bar) {
+  const QPointF outside(-1, -1);
+  QMouseEvent release(QEvent::MouseButtonRelease, outside, bar.mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&bar, &release);
+}
+
+// A grid the operator types into: editing, no row select, not read-only.
+bool TypedInto(const TScDBGrid& grid) {
+  const unsigned options = grid.Options();
+  return (options & dgEditing) && !(options & dgRowSelect) && !grid.ReadOnly;
+}
+
+// Tab (backward: Shift+Tab) to the next cell of the row; past the row's last
+// cell the next row's first, as Down goes (a new row after the last where
+// the grid adds rows), before its first cell the row above's last. The
+// editor's text goes into its cell first; refused, the editor keeps it, and
+// a move refused keeps the cell.
+void TabToCell(TScDBGridWidget& widget, bool backward) {
+  if (widget.EditorMode() && !widget.PostEditor()) return;
+  TScDBGrid& grid = widget.State();
+  const int last = static_cast<int>(grid.Columns().size()) - 1;
+  const int column = grid.SelectedIndex();
+  if (backward ? column > 0 : column < last) {
+    grid.SetSelectedIndex(column + (backward ? -1 : 1));
+    return;
+  }
+  const int row = grid.CurrentRow();
+  const int newRow = grid.NewRow();
+  widget.GridKeyDown(backward ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+  if (grid.CurrentRow() != row || grid.NewRow() != newRow) grid.SetSelectedIndex(backward ? last : 0);
+}
 
 }  // namespace
 
@@ -112,6 +176,7 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
   hbar_->hide();
   QObject::connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) {
     if (syncingBar_) return;
+    if (EditorMode()) EndScrollBarPress(*hbar_);  // one attempt (see ScrollBarAction)
     if (EditorMode() && !PostEditor()) {
       SyncScrollBar();
       return;
@@ -131,6 +196,8 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
 TScDBGridWidget::~TScDBGridWidget() {
   state_->OnUpdateRecord = nullptr;
   // The editor and its list speak to the grid: they go first.
+  vbar_->setFocusProxy(nullptr);
+  hbar_->setFocusProxy(nullptr);
   delete pickList_.data();
   delete editor_.data();
   state_->SetHost(nullptr);
@@ -219,6 +286,11 @@ void TScDBGridWidget::SyncScrollBar() {
 
 void TScDBGridWidget::ScrollBarAction(int action) {
   if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;  // tracking
+  // A move that posts may be refused with a box, and a box takes the mouse
+  // while the arrow is still held: the bar would never see its release and
+  // would go on repeating the refused attempt for as long as it is refused.
+  // One press, one attempt: the press ends before anything is posted.
+  if (EditorMode() || RowBeingWritten(*state_)) EndScrollBarPress(*vbar_);
   // The grid takes the focus first, and a pending edit is posted before the
   // cursor moves.
   if (EditorMode() && !PostEditor()) {
@@ -270,6 +342,11 @@ bool TScDBGridWidget::ShowEditor(const QString* text) {
     editorState_->SetFrameVisible(true);
     editorState_->SetFrameStyle(fsNone);
     editor_->OnDblClick = [this](QObject*) { EditorDoubleClicked(); };
+    // A click on a scroll bar leaves the focus in the open editor instead of
+    // handing it to the grid, which would post the editor before the bar
+    // acts: the bar's move posts it, once.
+    vbar_->setFocusProxy(editor_);
+    hbar_->setFocusProxy(editor_);
   }
   const TScGridColumn columnDef = state_->Columns()[static_cast<size_t>(column)];
   editorOriginal_ = state_->CellText(row, column);
@@ -472,9 +549,7 @@ bool TScDBGridWidget::RunChange(const std::function<void()>& change) {
 }
 
 bool TScDBGridWidget::OperatorMove(const std::function<void()>& move) {
-  const auto* table = dynamic_cast<const Table*>(state_->ActiveDataSet());
-  const bool posts = table && (table->GetState() == Table::State::Edit || table->GetState() == Table::State::Insert);
-  if (!posts) {
+  if (!RowBeingWritten(*state_)) {
     move();
     return true;
   }
@@ -515,6 +590,14 @@ void TScDBGridWidget::MoveRow(int distance, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TScDBGridWidget::GridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  // In a grid the operator types into, Tab goes from cell to cell, so that
+  // what is typed next lands in the grid; any other grid passes it on to the
+  // next control.
+  if (IsTabKey(key, modifiers)) {
+    if (!TypedInto(*state_)) return false;
+    TabToCell(*this, key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
+    return true;
+  }
   const bool rowSelect = (state_->Options() & dgRowSelect) != 0;
   if (EditorMode()) {
     const bool newRow = editNewRow_;
@@ -671,6 +754,11 @@ void TScDBGridWidget::ChooseRowForMenu(const QPoint& widgetPoint) {
 }
 
 bool TScDBGridWidget::event(QEvent* event) {
+  // A grid typed into keeps its Tab (see GridKeyDown).
+  if (IsTabKeyPress(event) && TypedInto(*state_)) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
   // The menu of a right-click is for the row the click made current: where
   // the grid could not leave its row (an edit the table refused keeps the
   // editor open, a move refused), no menu opens. The menu key's is for the

@@ -42,7 +42,15 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // and Post (or the grid's OnSetCellText, told which entry was picked);
 // Escape drops it. A post the table refuses keeps the editor open
 // with the text typed and hands the error to the application's exception
-// hook: nothing typed is lost.
+// hook: nothing typed is lost. A press on the scroll bar that posts is one
+// attempt, refused or not: the bar's repeat ends with it, and the open
+// editor keeps the focus until the bar's move posts it.
+//
+// Tab and Shift+Tab go to the next and the previous cell of a grid the
+// operator types into, writing the editor's text first (past a row's last
+// cell to the next row's first, as Down goes; before its first cell to the
+// row above's last); a read-only or row-select grid passes Tab on to the
+// next control.
 //
 // A row being added (the table inserting, by the window's New or, in an
 // editable grid whose window adds rows by its New, by Insert or by Down past
@@ -127,7 +135,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   QList<AutomationCaption> Captions() override;
 
   // The keys the grid handles itself (after OnKeyDown); the editor hands
-  // over its Enter, Escape and vertical moves here. True when handled.
+  // over its Enter, Escape, Tab and vertical moves here. True when handled.
   bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
  protected:

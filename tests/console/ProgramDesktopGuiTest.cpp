@@ -106,11 +106,86 @@ class ProgramOnADesktop : public ::testing::Test {
   std::vector<std::string> simOptions_;
 };
 
+// The delegate list by real clicks, its boxes really shown, before the exit:
+// a refused row and a click on the grid's scroll bar give one box; a click
+// on a drop-down list leaves it open for the next click to choose.
 TEST_F(ProgramOnADesktop, ExitAnsweredYesEndsTheProgramWithTheAudienceDisplayStillOpen) {
+  // More delegates than the grid shows: its scroll bar takes clicks.
+  std::string more = "BEGIN;";
+  for (int id = 5; id <= 60; ++id)
+    more += "INSERT INTO Delegate (DelegateID, LastName, FirstName, Present, VoteWeight) VALUES (" +
+            std::to_string(id) + ", 'Member " + std::to_string(id) + "', 'Kim', 'Yes', 1.0);";
+  test::SqlScript(run_.DataRoot() / "DB_Standard" / "Delegate.DB", more + "COMMIT;");
   ASSERT_TRUE(Launch()) << run_.Error();
   const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
   ASSERT_FALSE(main.empty());
   ASSERT_TRUE(desktop_.Activate(main));
+  ASSERT_TRUE(run_.ShowPageOf("DelegateDBGrid")) << run_.Error();
+  const auto place = [&](const std::string& component, int& x, int& y, int& width, int& height) {
+    const std::string rect = run_.Value("rect " + component);
+    return std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height) == 4 ||
+           run_.Fail("no place for " + component + ": " + rect);
+  };
+  // A click as a person makes it: the release 0.15 s after the press.
+  const auto click = [&](int x, int y) {
+    return desktop_.XdoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                            " mousedown 1 sleep 0.15 mouseup 1");
+  };
+  const auto boxUp = [&] { return run_.Value("windows").rfind("MessageBoxForm", 0) == 0; };
+  int x = 0, y = 0, width = 0, height = 0;
+
+  // A new line over the third delegate, a last name typed and no first
+  // name; a click on the bar's upper arrow leaves the line, which tries to
+  // post it: one box, and after its OK none again. The line stays, for
+  // Escape to drop.
+  ASSERT_TRUE(place("DelegateDBGrid", x, y, width, height)) << run_.Error();
+  ASSERT_TRUE(click(x + 2 + 12 + 20, y + 2 + 19 + 2 * 19 + 9));
+  ASSERT_TRUE(ClickOnMainWindow(main, "DelegateListInserLineScToolbarButton")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("rows DelegateDBGrid") == "61"; }, 20s))
+      << "no new line shown: " << run_.Value("rows DelegateDBGrid");
+  ASSERT_TRUE(desktop_.XdoTool("type --delay 40 Quist"));
+  ASSERT_TRUE(click(x + width - 2 - 9, y + 2 + 7));  // the arrow at the bar's top
+  ASSERT_TRUE(BoxShown("'FirstName' must have a value")) << run_.Error();
+  std::this_thread::sleep_for(1s);  // the arrow's repeat would have begun
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+  EXPECT_FALSE(run_.WaitFor(boxUp, 3s)) << "the box came back";
+  ASSERT_TRUE(run_.WaitFor([&] { return !boxUp(); }, 20s)) << "a box stays";
+  EXPECT_EQ(run_.Value("rows DelegateDBGrid"), "61");
+  ASSERT_TRUE(desktop_.Keys("Escape"));
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("rows DelegateDBGrid") == "60"; }, 20s))
+      << "the new line was not dropped: " << run_.Value("rows DelegateDBGrid");
+
+  // The sort list: a click opens it and leaves it open, a click on an entry
+  // chooses it; a click outside closes it without a choice; a press, a drag
+  // to an entry and the release there choose too.
+  const std::string combo = "DLSortingComboBox", list = "DLSortingComboBoxList";
+  const auto listOpen = [&] { return run_.Value("visible " + list) == "1"; };
+  ASSERT_TRUE(place(combo, x, y, width, height)) << run_.Error();
+  const int comboX = x + width / 2, comboY = y + height / 2;
+  ASSERT_TRUE(click(comboX, comboY));
+  ASSERT_TRUE(run_.WaitFor(listOpen, 5s)) << "the click left no list open";
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(listOpen()) << "the list closed by itself";
+  int listX = 0, listY = 0, listWidth = 0, listHeight = 0;
+  ASSERT_TRUE(place(list, listX, listY, listWidth, listHeight)) << run_.Error();
+  const int entries = 7;  // none, then six ways to sort
+  const auto entryY = [&](int index) { return listY + 1 + (listHeight - 2) * (2 * index + 1) / (2 * entries); };
+  ASSERT_TRUE(click(listX + 20, entryY(2)));
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("get " + combo + " index") == "2"; }, 5s))
+      << run_.Value("get " + combo + " index");
+  EXPECT_FALSE(listOpen());
+  ASSERT_TRUE(click(comboX, comboY));
+  ASSERT_TRUE(run_.WaitFor(listOpen, 5s)) << "the click left no list open";
+  ASSERT_TRUE(place("DelegateListControlPanel", x, y, width, height)) << run_.Error();
+  ASSERT_TRUE(click(x + 600, y + 45));
+  EXPECT_TRUE(run_.WaitFor([&] { return !listOpen(); }, 5s)) << "a click outside left the list open";
+  EXPECT_EQ(run_.Value("get " + combo + " index"), "2");
+  ASSERT_TRUE(desktop_.XdoTool("mousemove --sync " + std::to_string(comboX) + " " + std::to_string(comboY) +
+                               " mousedown 1 sleep 0.3 mousemove --sync " + std::to_string(listX + 20) + " " +
+                               std::to_string(entryY(1)) + " sleep 0.15 mouseup 1"));
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("get " + combo + " index") == "1"; }, 5s))
+      << run_.Value("get " + combo + " index");
+  EXPECT_FALSE(listOpen());
   // File > Exit from the keyboard, then the two questions answered by clicks.
   ASSERT_TRUE(desktop_.Keys("alt+f x"));
   ASSERT_TRUE(BoxShown("Exit Vandrel Control?")) << run_.Error();

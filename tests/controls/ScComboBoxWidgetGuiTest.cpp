@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+#include <string>
 
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScFontComboBox.h"
@@ -51,6 +56,66 @@ TEST(TScComboBoxWidgetTest, TypedKeysCompleteAndTheListChoosesOnce) {
   EXPECT_EQ(combo.State().Text(), "Banana");
   EXPECT_EQ(changes, before + 1);
   EXPECT_EQ(combo.Get("index").text, QStringLiteral("2"));
+}
+
+// Clicks as a person makes them, through the windows: the list, once open,
+// takes the mouse.
+TEST(TScComboBoxWidgetTest, AClickOpensTheListAndTheNextClickChoosesOrClosesIt) {
+  QWidget form;
+  form.resize(300, 200);
+  TScComboBoxWidget combo(&form, "SortCombo");
+  combo.setGeometry(10, 10, 120, 21);
+  combo.State().SetStyle(csDropDownList);
+  for (const char* item : {"Apple", "Apricot", "Banana"}) combo.State().Add(item);
+  combo.State().SetItemIndex(0);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  int changes = 0;
+  combo.State().OnChange = [&](QObject*) { ++changes; };
+  QWindow* window = form.windowHandle();
+  const QPoint onCombo(100, 20);
+  // An entry of the open list, where it lies in the form.
+  const auto entry = [&](int index) {
+    const int h = combo.State().ItemHeight();
+    return form.mapFromGlobal(combo.mapToGlobal(QPoint(30, combo.height() + 1 + index * h + h / 2)));
+  };
+  const auto click = [&](QPoint at) {
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 150);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> gesture;
+    bool open;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a click on the control", [&] { click(onCombo); }, true, "Apple"},
+      {"a click on an entry", [&] { click(entry(2)); }, false, "Banana"},
+      {"a click on the control again", [&] { click(onCombo); }, true, "Banana"},
+      {"a click on the control while open", [&] { click(onCombo); }, false, "Banana"},
+      {"a click, then a click outside",
+       [&] {
+         click(onCombo);
+         click(QPoint(280, 180));
+       },
+       false, "Banana"},
+      {"press, drag to an entry, release",
+       [&] {
+         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, onCombo);
+         QTest::mouseMove(window, entry(1), 100);
+         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, entry(1), 150);
+       },
+       false, "Apricot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.gesture();
+    QApplication::processEvents();
+    EXPECT_EQ(combo.ListWindow() != nullptr, c.open);
+    EXPECT_EQ(combo.State().Text(), c.text);
+  }
+  EXPECT_EQ(changes, 2) << "Banana and Apricot, each once";
 }
 
 TEST(TScComboBoxWidgetTest, ReadOnlyOpensNoListAndPaints) {

@@ -296,6 +296,96 @@ TEST_F(ScDBGridWidgetTest, ARefusedPostKeepsTheEditorAndItsText) {
   EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT Score FROM Person WHERE Name = 'QABCDEFG';"), "1\n");
 }
 
+// A press on the bar's arrow over a row the table refuses: a box opened by
+// the refusal takes the mouse, so the bar never sees the release. Held here
+// for longer than the bar's repeat delay, it tries once.
+TEST_F(ScDBGridWidgetTest, AHeldScrollBarArrowTriesARefusedRowOnce) {
+  QScrollBar* bar = grid_->VerticalScrollBar();
+  ASSERT_TRUE(bar->isEnabled());
+  const QPoint downArrow = bar->mapTo(&form_, QPoint(bar->width() / 2, bar->height() - 5));
+  struct Case {
+    const char* what;
+    std::function<void()> refusedRow;
+    bool editor;  // the editor stays open with the text
+  };
+  const Case cases[] = {
+      {"P001's required name emptied in the editor",
+       [this] {
+         SendKey(*grid_, Qt::Key_F2);
+         grid_->InplaceEditor()->selectAll();
+         SendKey(*grid_->InplaceEditor(), Qt::Key_Delete);
+       },
+       true},
+      {"a new row without its required name",
+       [this] {
+         table_.Insert();
+         table_.SetFieldValue("Score", 6);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors_.clear();
+    c.refusedRow();
+    const Table::State state = table_.GetState();
+    QTest::mousePress(form_.windowHandle(), Qt::LeftButton, Qt::NoModifier, downArrow);
+    QTest::qWait(900);  // the bar repeats after 500 ms, every 50 ms
+    QTest::mouseRelease(form_.windowHandle(), Qt::LeftButton, Qt::NoModifier, downArrow);
+    EXPECT_EQ(errors_.size(), 1u) << "one refusal, one box";
+    EXPECT_EQ(grid_->EditorMode(), c.editor);
+    EXPECT_EQ(table_.GetState(), state);
+    EXPECT_EQ(table_.RecNo(), 0);
+    // Escape lets the operator out, the stored rows as they were.
+    SendKey(c.editor ? static_cast<QWidget&>(*grid_->InplaceEditor()) : *grid_, Qt::Key_Escape);
+    EXPECT_FALSE(grid_->EditorMode());
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+  }
+  EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT COUNT(*) FROM Person WHERE Name = 'P001';"), "1\n");
+  EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT COUNT(*) FROM Person;"), "30\n");
+}
+
+// Tab as the keyboard gives it, through the window to the control that has
+// the focus.
+void PressTab(QWidget& form, bool backward = false) {
+  QTest::keyClick(form.windowHandle(), backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                  backward ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+TEST_F(ScDBGridWidgetTest, TabLeavesOnlyAGridThatIsNotTypedInto) {
+  TScDBGrid& state = grid_->State();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool staysInGrid;
+  };
+  const unsigned options = state.Options();
+  const Case cases[] = {
+      {"typed into", [] {}, true},
+      {"read-only", [&] { state.ReadOnly = true; }, false},
+      {"row select", [&] { state.SetOptions(options | dgRowSelect); }, false},
+      {"no editing", [&] { state.SetOptions(options & ~dgEditing); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.ReadOnly = false;
+    state.SetOptions(options);
+    state.SetSelectedIndex(0);
+    c.make();
+    grid_->setFocus(Qt::OtherFocusReason);
+    PressTab(form_);
+    EXPECT_EQ(grid_->hasFocus(), c.staysInGrid);
+    EXPECT_EQ(other_->hasFocus(), !c.staysInGrid);
+    if (c.staysInGrid) {
+      EXPECT_EQ(state.SelectedIndex(), 1);
+    } else {
+      // Shift+Tab comes back from the next control as it always did.
+      PressTab(form_, true);
+      EXPECT_TRUE(grid_->hasFocus());
+    }
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(ScDBGridWidgetTest, ReadOnlyGridsAndRowSelectDoNotEdit) {
   TScDBGrid& state = grid_->State();
   state.ReadOnly = true;
@@ -906,6 +996,46 @@ TEST_F(ScDBGridNewRowTest, InsertAndDownPastTheLastRowAddARowInAnEditableGrid) {
     EXPECT_EQ(Count(), "1\n");
   }
   EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridNewRowTest, TabAndShiftTabGoFromCellToCellOfTheRowsTypedInto) {
+  // Keys as the keyboard gives them, to whichever control has the focus.
+  const auto keys = [this](const QString& text) {
+    for (QChar c : text) QTest::keyClick(form_.windowHandle(), c.toLatin1());
+  };
+  InsertAtP002();
+  keys("Quist");
+  PressTab(form_);
+  keys("6");
+  // The name is in the new row, and the score's editor holds the 6.
+  ASSERT_TRUE(grid_->EditorMode());
+  EXPECT_EQ(grid_->State().SelectedIndex(), 1);
+  EXPECT_EQ(grid_->InplaceEditor()->text(), QStringLiteral("6"));
+  EXPECT_EQ(grid_->Cell(1, 0).text.toStdString(), "Quist");
+  PressTab(form_, true);
+  EXPECT_EQ(grid_->State().SelectedIndex(), 0);
+  EXPECT_EQ(grid_->Cell(1, 1).text.toStdString(), "6");
+  EXPECT_EQ(table_.GetState(), Table::State::Insert);
+  // Past the row's last cell: the row is posted and the next row's first
+  // cell is current.
+  PressTab(form_);
+  PressTab(form_);
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+  EXPECT_EQ(Stored("Quist"), "6\n");
+  EXPECT_EQ(Name(), "P002");  // the row below it, wherever the new row sorts
+  EXPECT_EQ(grid_->State().SelectedIndex(), 0);
+  // Before a row's first cell: the row before's last cell.
+  const int row = grid_->State().CurrentRow();
+  PressTab(form_, true);
+  EXPECT_EQ(grid_->State().CurrentRow(), row - 1);
+  EXPECT_EQ(grid_->State().SelectedIndex(), 1);
+  // A stored row typed into: the text is posted as the Tab leaves its cell.
+  EXPECT_EQ(Name(), "P001");
+  keys("9");
+  PressTab(form_, true);
+  EXPECT_EQ(Stored("P001"), "9\n");
+  EXPECT_TRUE(grid_->hasFocus());
+  EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? "" : errors_.front().toStdString());
 }
 
 TEST_F(ScDBGridNewRowTest, GridsThatAreNotEditableOrWhoseWindowTakesTheKeyAddNoRow) {
