@@ -216,6 +216,7 @@ struct VoteMachine::SeatVisit {
   VoteSeatStep step;
   bool sentVoteMode = false;  // the reading was tried again by hand: vote mode went first
   bool ready = false;         // the unit had or took vote mode
+  bool tookVoteMode = false;  // ... took it at this visit
   std::uint8_t reading = kNoAnswer;
 };
 
@@ -341,12 +342,15 @@ VoteSeatRow VoteMachine::SeatRow(bool voter, bool present) {
   row.ReadError = seats.FieldByName("VoteResultReadError").toInt();
   row.ManuallyEntered = seats.FieldByName("VoteResultManuallyEntered").toInt();
   row.FinalReadDone = seats.FieldByName("VoteResultFinalReadDone").toInt();
-  row.AskedAgainInFinalSweep = askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0;
+  const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+  row.AskedAgainInFinalSweep = askedAgainInFinalSweep_.count(seat) != 0;
+  row.AwaitingCast = awaitingCast_.count(seat) != 0;
   return row;
 }
 
 std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   answered = exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE);
+  UnitAnswered(unit, answered);
   if (!answered) return kNoAnswer;
   if (reply_.Address != unit) {
     exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
@@ -360,7 +364,49 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
                   "; taken as a bad reading");
     return kNoAnswer;
   }
-  return reply_.Data[0];
+  const std::uint8_t reading = reply_.Data[0];
+  if (reading == VOTE_RESULT_NONE)
+    lastCasts_.erase(unit);
+  else
+    lastCasts_[unit] = reading;
+  return reading;
+}
+
+void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
+  if (answered)
+    unitsSilent_.erase(unit);
+  else
+    unitsSilent_.insert(unit);
+  // The first exchange since every unit left vote mode: a unit that answers
+  // was there to hear the end; one that is silent may have missed it.
+  if (const auto held = castsAtLeave_.find(unit); held != castsAtLeave_.end()) {
+    if (!answered) staleCasts_[unit] = {held->second, false};
+    castsAtLeave_.erase(held);
+  }
+}
+
+std::uint8_t VoteMachine::ReadingOfThisVote(std::uint32_t unit, std::int32_t seat, std::uint8_t reading) {
+  if (reading == kNoAnswer) return reading;
+  if (const auto stale = staleCasts_.find(unit); stale != staleCasts_.end()) {
+    if (reading != stale->second.cast) {
+      staleCasts_.erase(stale);
+    } else {
+      if (!stale->second.logged)
+        exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                      " may still hold its answer of the vote before vote mode was last left; its seat is a bad "
+                      "reading until it answers otherwise or is entered by hand");
+      stale->second.logged = true;
+      return kNoAnswer;
+    }
+  }
+  if (awaitingCast_.count(seat) == 0) return reading;
+  // A cast stands, also one read at the visit that gave vote mode: the unit
+  // held it. Its "no vote" says only that the delegate had no time yet.
+  if (reading != VOTE_RESULT_NONE) {
+    awaitingCast_.erase(seat);
+    return reading;
+  }
+  return kNoAnswer;
 }
 
 bool VoteMachine::ReadingsRemain() const {
@@ -464,6 +510,7 @@ void VoteMachine::Pass() {
       seats.First();
       unitsNamed_.clear();
       timerDue_.clear();
+      awaitingCast_.clear();
       timerRefused_ = false;
       [[fallthrough]];
     case VOTE_STATE_READING:
@@ -506,8 +553,14 @@ void VoteMachine::WaitForDisk(bool wait) {
 }
 
 void VoteMachine::ResetSeats() {
+  // A vote after a reset reads only the answers given in it: every unit
+  // leaves vote mode first, as leaving vote mode takes it out, and enters it
+  // anew with the transfer, empty (a unit sent vote mode while it holds it
+  // may keep its answer). The first vote of a vote mode needs no such end.
+  if (unitsMayHoldAnswers_ && !EveryUnitLeaves()) return;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
+  awaitingCast_.clear();
   askedAgainInFinalSweep_.clear();
   // Until the commit has taken them the cursor holds rows the disk may yet
   // refuse: the reset tried again must not take them for written (a seat left
@@ -666,7 +719,9 @@ void VoteMachine::FollowVoteTimer() {
   timerRefused_ = true;
 }
 
-bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns) {
+bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns,
+                                        bool& gaveVoteMode) {
+  gaveVoteMode = false;
   if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
     if (!SendVoteMode(unit)) {
       // Sent again at its next visit; a dead unit costs one time-out a visit.
@@ -676,8 +731,13 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
       return false;
     }
     TookVoteMode(unit, seat);
-    // Once the time has run out the unit has no time to show: it is read at once.
-    if (timeRuns) timerDue_.emplace(unit, false);
+    gaveVoteMode = true;
+    // Once the time has run out the unit has no time to show: it is read at
+    // once, and its seat awaits the delegate's cast.
+    if (timeRuns)
+      timerDue_.emplace(unit, false);
+    else
+      awaitingCast_.insert(seat);
   }
   const auto due = timerDue_.find(unit);
   if (!timeRuns || due == timerDue_.end()) return true;
@@ -790,6 +850,9 @@ std::vector<VoteMachine::SeatVisit> VoteMachine::VisitSeats(bool finalPhase, boo
     if (std::any_of(visits.begin(), visits.end(), [&](const SeatVisit& v) { return v.row == visit.row; })) break;
     bool present = false;
     const bool voter = SeatIsVoter(present);
+    // A hand entry or the delegate's leaving ends the wait for his cast.
+    if (!present || seats.FieldByName("VoteResultManuallyEntered").toInt() != 0)
+      awaitingCast_.erase(seats.FieldByName("SeatNumber").toInt());
     visit.decidedOn = DecisionFields(seats);
     visit.step = DecideVoteSeat(SeatRow(voter, present), finalPhase);
     if (visit.step.Action == VoteSeatAction::Read) {
@@ -817,9 +880,9 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
   visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns);
+  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode);
   bool replied = false;
-  visit.reading = visit.ready ? AskVote(unit, replied) : kNoAnswer;
+  if (visit.ready) visit.reading = ReadingOfThisVote(unit, seat, AskVote(unit, replied));
   return replied;
 }
 
@@ -841,7 +904,9 @@ VoteMachine::SeatValues VoteMachine::VisitValues(const SeatVisit& visit, bool fi
               {"VoteResultUpdated", visit.step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
               {"VoteResultReadError", 1},
               {"VoteResultManuallyEntered", 0},
-              {"VotingUnitIsInVoteMode", visit.ready ? seats.FieldByName("VotingUnitIsInVoteMode") : QVariant(0)}};
+              {"VotingUnitIsInVoteMode", !visit.ready         ? QVariant(0)
+                                         : visit.tookVoteMode ? QVariant(1)
+                                                              : seats.FieldByName("VotingUnitIsInVoteMode")}};
   } else {
     const std::int32_t counted = CountedVote(visit.reading, treatment);
     const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != counted;
@@ -925,7 +990,9 @@ VoteMachine::SeatCount VoteMachine::CountSeats() {
     // A bad reading's weight is counted too: it counts once read or entered.
     whole.Count(weight);
     if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 1) ++pendingFinal;
-    if (ReadingDue(finalPhase)) ++due;
+    // A seat awaiting its delegate's cast is read at each visit, but does
+    // not hurry the passes: the delegate needs his time to press.
+    if (const VoteSeatRow row = SeatRow(true, true); VoteReadingDue(row, finalPhase) && !row.AwaitingCast) ++due;
     if (seats.FieldByName("VoteResultReadError").toInt() == 1 &&
         seats.FieldByName("VoteResultManuallyEntered").toInt() == 0) {
       ++t.BadReadings;
@@ -971,19 +1038,41 @@ void VoteMachine::TakeCount(const SeatCount& count) {
 }
 
 bool VoteMachine::SendVoteMode(std::uint32_t unit) {
-  if (!exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)}))
-    return false;
+  // Sent is enough: a unit may take it while its acknowledge is lost.
+  unitsMayHoldAnswers_ = true;
+  const bool taken =
+      exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
+  UnitAnswered(unit, taken);
+  if (!taken) return false;
   unitsInVoteMode_.insert(unit);
   return true;
 }
 
 void VoteMachine::Leaving() {
-  if (exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00})) {
-    unitsInVoteMode_.clear();
-    state_ = VOTE_STATE_IDLE;
-  } else {
+  if (EveryUnitLeaves()) state_ = VOTE_STATE_IDLE;
+}
+
+bool VoteMachine::EveryUnitLeaves() {
+  if (!exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00})) {
     exchange_.NoReply();
+    if (!leaveRefused_) exchange_.Log("the central unit did not acknowledge the end of vote mode; it is sent again");
+    leaveRefused_ = true;
+    return false;
   }
+  leaveRefused_ = false;
+  unitsMayHoldAnswers_ = false;
+  unitsInVoteMode_.clear();
+  // A frame to every unit is not answered by each: a unit the line did not
+  // reach at its last exchange may have missed it and hold its cast still;
+  // of the others, the first exchange with each tells.
+  for (const auto& [unit, cast] : lastCasts_) {
+    if (unitsSilent_.count(unit) != 0)
+      staleCasts_[unit] = {cast, false};
+    else
+      castsAtLeave_[unit] = cast;
+  }
+  lastCasts_.clear();
+  return true;
 }
 
 }  // namespace vandrel
