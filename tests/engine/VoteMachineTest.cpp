@@ -997,6 +997,38 @@ INSTANTIATE_TEST_SUITE_P(Units, LateVoteModeTest,
                            return std::string(info.param.name);
                          });
 
+// A delegate whose silent unit the final sweep asked once more, who leaves
+// and comes back before the vote's end, is read again as any delegate back.
+TEST_F(VoteEngineTest, ADelegateBackAfterTheSweepAskedHimIsReadAgain) {
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "answer-votes 1002 off", "answer-votes 1003 off"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  for (int i = 0; i < 3; ++i) engine_->Pass();  // the sweep and its one more ask
+  ASSERT_EQ(Tally().BadReadings, 2);
+  SetPresent(3, false);
+  engine_->Pass();
+  ASSERT_EQ(SeatResult(3).first, VOTE_RESULT_ABSENT);
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1003 on", "vote 1003 1"}));
+  SetPresent(3, true);
+  MarkFramesSeen();
+  engine_->Pass();
+  std::size_t asked = 0;
+  for (const auto& f : Frames(0x11)) asked += f.address == 1003u ? 1 : 0;
+  EXPECT_EQ(asked, 1u) << "the delegate back was not read";
+  EXPECT_EQ(SeatResult(3).first, 1);
+  EnterByHand(2, 2);
+  ASSERT_TRUE(PassUntilIdle(5));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(t.NoCount, 1);
+  EXPECT_EQ(t.AbstainCount, 1);
+}
+
 TEST_F(VoteEngineTest, LeavingVoteModeSendsZeroToEveryUnit) {
   StartSim();
   MakeEngine(Seats(1));
