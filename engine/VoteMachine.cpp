@@ -366,9 +366,9 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   }
   const std::uint8_t reading = reply_.Data[0];
   if (reading == VOTE_RESULT_NONE)
-    lastCasts_.erase(unit);
+    unitsWithCast_.erase(unit);
   else
-    lastCasts_[unit] = reading;
+    unitsWithCast_.insert(unit);
   return reading;
 }
 
@@ -379,26 +379,11 @@ void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
     unitsSilent_.insert(unit);
   // The first exchange since every unit left vote mode: a unit that answers
   // was there to hear the end; one that is silent may have missed it.
-  if (const auto held = castsAtLeave_.find(unit); held != castsAtLeave_.end()) {
-    if (!answered) staleCasts_[unit] = {held->second, false};
-    castsAtLeave_.erase(held);
-  }
+  if (castsAtLeave_.erase(unit) != 0 && !answered) missedEnd_.emplace(unit, false);
 }
 
-std::uint8_t VoteMachine::ReadingOfThisVote(std::uint32_t unit, std::int32_t seat, std::uint8_t reading) {
+std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint8_t reading) {
   if (reading == kNoAnswer) return reading;
-  if (const auto stale = staleCasts_.find(unit); stale != staleCasts_.end()) {
-    if (reading != stale->second.cast) {
-      staleCasts_.erase(stale);
-    } else {
-      if (!stale->second.logged)
-        exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
-                      " may still hold its answer of the vote before vote mode was last left; its seat is a bad "
-                      "reading until it answers otherwise or is entered by hand");
-      stale->second.logged = true;
-      return kNoAnswer;
-    }
-  }
   if (awaitingCast_.count(seat) == 0) return reading;
   // A cast stands, also one read at the visit that gave vote mode: the unit
   // held it. Its "no vote" says only that the delegate had no time yet.
@@ -605,7 +590,7 @@ void VoteMachine::Sending() {
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
     const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
-    if (SendVoteMode(unit)) {
+    if (bool endedHere = false; SendVoteMode(unit, seat, endedHere)) {
       ++unitsSent_;
       {
         CriticalSectionGuard guard(tallyLock_);
@@ -720,10 +705,14 @@ void VoteMachine::FollowVoteTimer() {
 }
 
 bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns,
-                                        bool& gaveVoteMode) {
+                                        bool& gaveVoteMode, bool& endedHere) {
   gaveVoteMode = false;
+  endedHere = false;
+  // A unit that may have missed the last end of vote mode takes it alone
+  // before it is given vote mode (SendVoteMode).
+  if (missedEnd_.count(unit) != 0) unitsInVoteMode_.erase(unit);
   if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
-    if (!SendVoteMode(unit)) {
+    if (!SendVoteMode(unit, seat, endedHere)) {
       // Sent again at its next visit; a dead unit costs one time-out a visit.
       unitsInVoteMode_.erase(unit);
       exchange_.NoReply();
@@ -880,9 +869,13 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
   visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode);
+  bool endedHere = false;
+  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode, endedHere);
+  // A unit that has just been sent the end it had missed, and vote mode
+  // anew, is read at its next visit, emptied by them.
+  if (endedHere) return true;
   bool replied = false;
-  if (visit.ready) visit.reading = ReadingOfThisVote(unit, seat, AskVote(unit, replied));
+  if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
   return replied;
 }
 
@@ -1037,7 +1030,23 @@ void VoteMachine::TakeCount(const SeatCount& count) {
   weightsAreWhole = count.weightsAreWhole;
 }
 
-bool VoteMachine::SendVoteMode(std::uint32_t unit) {
+bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere) {
+  endedHere = false;
+  if (const auto missed = missedEnd_.find(unit); missed != missedEnd_.end()) {
+    // Vote mode sent to a unit still in it keeps the answer it holds: the
+    // unit first leaves vote mode, the end sent to it alone, until it
+    // acknowledges that end.
+    if (!missed->second)
+      exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                    " may have missed the end of vote mode and still hold its last answer; it is sent the end of "
+                    "vote mode alone until it acknowledges it, then vote mode anew, and its seat is read again");
+    missed->second = true;
+    const bool left = exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, 0x00});
+    UnitAnswered(unit, left);
+    if (!left) return false;
+    missedEnd_.erase(unit);
+    endedHere = true;
+  }
   // Sent is enough: a unit may take it while its acknowledge is lost.
   unitsMayHoldAnswers_ = true;
   const bool taken =
@@ -1065,13 +1074,13 @@ bool VoteMachine::EveryUnitLeaves() {
   // A frame to every unit is not answered by each: a unit the line did not
   // reach at its last exchange may have missed it and hold its cast still;
   // of the others, the first exchange with each tells.
-  for (const auto& [unit, cast] : lastCasts_) {
+  for (const std::uint32_t unit : unitsWithCast_) {
     if (unitsSilent_.count(unit) != 0)
-      staleCasts_[unit] = {cast, false};
+      missedEnd_.emplace(unit, false);
     else
-      castsAtLeave_[unit] = cast;
+      castsAtLeave_.insert(unit);
   }
-  lastCasts_.clear();
+  unitsWithCast_.clear();
   return true;
 }
 

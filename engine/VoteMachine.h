@@ -173,12 +173,13 @@ class VoteMachine {
   // the vote's time runs its own timer is switched on (again, on the visit
   // after one it did not take). False: it did not take vote mode, so it has
   // no vote to give.
-  // gaveVoteMode: the unit took vote mode here.
-  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode);
-  // What a reading of the seat's unit counts as: a cast the unit may still
-  // hold from before the last end of vote mode, or the "no vote" of a unit
-  // whose delegate has not had the time to vote, is no answer.
-  std::uint8_t ReadingOfThisVote(std::uint32_t unit, std::int32_t seat, std::uint8_t reading);
+  // gaveVoteMode: the unit took vote mode here. endedHere: the unit left here
+  // the vote mode whose end it may have missed (SendVoteMode).
+  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode,
+                             bool& endedHere);
+  // What a reading of the seat's unit counts as: the "no vote" of a unit
+  // whose delegate has not had the time to vote is no answer.
+  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint8_t reading);
   void Leaving();
   // Sends every unit out of vote mode (to address 0); false, and logged once,
   // while the central unit does not acknowledge it: the next pass sends it
@@ -227,8 +228,10 @@ class VoteMachine {
   // Whether the current seat, a present voter, is read on the line.
   bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
   // Puts the unit into vote mode (the setting's mode); false when it did not
-  // acknowledge.
-  bool SendVoteMode(std::uint32_t unit);
+  // acknowledge. A unit that may have missed the last end of vote mode is
+  // first sent the end alone; false, and still taken to hold its answer,
+  // while it does not acknowledge that. endedHere: it left vote mode here.
+  bool SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere);
   // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
   // or a bad reading (logged). answered: the line carried a reply.
   std::uint8_t AskVote(std::uint32_t unit, bool& answered);
@@ -265,22 +268,18 @@ class VoteMachine {
   bool leaveRefused_ = false;  // the last end of vote mode was not acknowledged (logged)
   // The units whose last exchange went unanswered.
   std::set<std::uint32_t> unitsSilent_;
-  // The cast (1 to 4) each unit last answered since every unit last left
-  // vote mode.
-  std::map<std::uint32_t, std::uint8_t> lastCasts_;
+  // The units whose last answer since every unit last left vote mode was a
+  // cast (1 to 4).
+  std::set<std::uint32_t> unitsWithCast_;
   // The units that held a cast when every unit last left vote mode and have
   // not been on the line since: the first exchange with each tells whether
   // it was there to hear the end.
-  std::map<std::uint32_t, std::uint8_t> castsAtLeave_;
+  std::set<std::uint32_t> castsAtLeave_;
   // The units that may have missed the last end of vote mode (the line did
-  // not reach them around it), with the cast each held: read again, that
-  // cast is no answer of this vote. A unit that answers anything else has
-  // left it behind.
-  struct HeldCast {
-    std::uint8_t cast = 0;
-    bool logged = false;
-  };
-  std::map<std::uint32_t, HeldCast> staleCasts_;
+  // not reach them around it) and so may still hold their cast, and whether
+  // the log has named each: the end goes to each alone before it is given
+  // vote mode again, and is read only after that end was acknowledged.
+  std::map<std::uint32_t, bool> missedEnd_;
   // The seats whose unit took vote mode only after the vote's time and has
   // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
   // next start, a hand entry or the delegate's leaving.

@@ -896,7 +896,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, VoteAfterVoteTest, ::testing::Values(VoteEnd::Res
 
 // A unit without contact at the reset does not hear the end of vote mode sent
 // to every unit and keeps the last vote's answer: back in the next vote, that
-// answer is a bad reading, not his vote, until he answers otherwise.
+// answer is not his vote; what he casts then is.
 TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
   StartSim();
   MakeEngine(Seats(3));
@@ -913,7 +913,7 @@ TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
   EXPECT_EQ(t.AbstainCount, 1);
   EXPECT_EQ(t.BadReadings, 1);
   EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), 1);
-  EXPECT_TRUE(Logged("unit 1002 at seat 2 may still hold its answer"));
+  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode and still hold its last answer"));
   // The delegate votes anew: his answer counts.
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 3"}));
   engine_->Pass();
@@ -924,6 +924,120 @@ TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
   EXPECT_EQ(t.YesCount, 1);
   EXPECT_EQ(t.AbstainCount, 1);
   EXPECT_EQ(t.NotVoted, 1);
+}
+
+// A unit back after missing the reset's end of vote mode is sent the end
+// alone, then vote mode anew, which empties it: its delegate's next answer
+// counts whatever it is, also the one he gave in the last vote, and also
+// when he is back only after the vote's time.
+struct BackAfterTheResetCase {
+  const char* name;
+  int answer;         // the delegate's answer in the new vote (the last one's was 1)
+  bool afterTheTime;  // the unit is back only once the vote's time ran out
+};
+
+void PrintTo(const BackAfterTheResetCase& c, std::ostream* out) { *out << c.name; }
+
+class BackAfterTheResetTest : public VoteEngineTest, public ::testing::WithParamInterface<BackAfterTheResetCase> {};
+
+TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
+  const BackAfterTheResetCase& c = GetParam();
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
+  EndVote(*engine_, VoteEnd::Result);
+  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
+  StartVote(30);
+  if (c.afterTheTime) {
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    for (int i = 0; i < 3; ++i) engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  }
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 on"}));
+  if (c.afterTheTime) {
+    // The final sweep has asked the silent seat once more: the operator tries it again.
+    for (const auto& [field, value] : ReadAgainValues(false)) {
+      ASSERT_TRUE(rig_.WriteSeatRow(2, {{field, value}}));
+    }
+    engine_->RequestSeatInformationRefresh();
+  }
+  MarkFramesSeen();
+  engine_->Pass();
+  std::vector<std::vector<int>> modes;
+  for (const auto& f : Frames(0x10))
+    if (f.address == 1002u) modes.push_back(f.payload);
+  EXPECT_EQ(modes.size(), 2u) << "the unit was not sent the end of vote mode and vote mode anew";
+  if (modes.size() == 2) {
+    EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
+    EXPECT_EQ(modes[1].size(), 2u);
+    EXPECT_NE(modes[1].back(), 0);
+  }
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode"));
+  // Read again before its delegate votes, the unit no longer holds the old answer.
+  engine_->Pass();
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
+  EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), c.afterTheTime ? 1 : 0);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 " + std::to_string(c.answer)}));
+  if (c.afterTheTime) {
+    EXPECT_TRUE(PassUntilIdle(5));
+  } else {
+    engine_->Pass();
+    EndVote(*engine_, VoteEnd::Result);
+  }
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(SeatResult(2).first, c.answer) << "the delegate's new answer was not counted";
+  EXPECT_EQ(t.VotesCast, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BackAfterTheResetTest,
+                         ::testing::Values(BackAfterTheResetCase{"TheLastVotesAnswerAgain", 1, false},
+                                           BackAfterTheResetCase{"AnotherAnswer", 3, false},
+                                           BackAfterTheResetCase{"TheLastVotesAnswerAfterTheTime", 1, true}),
+                         [](const ::testing::TestParamInfo<BackAfterTheResetCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The end of vote mode to a unit that missed the reset's end goes again at
+// its next visit while its acknowledge does not come: until then the unit
+// is not given vote mode, and it is not read.
+TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAgain) {
+  StartSim();
+  MakeEngine(Seats(1));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+  EndVote(*engine_, VoteEnd::Result);
+  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 off"}));
+  StartVote(30);
+  engine_->Pass();  // the central unit's timer goes on; the unit is still silent
+  ASSERT_EQ(Tally().BadReadings, 1);
+  // The unit is back, and leaves vote mode, but its acknowledge is lost.
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 on", "fault drop"}));
+  MarkFramesSeen();
+  engine_->Pass();
+  EXPECT_EQ(Frames(0x11).size(), 0u) << "a unit that may hold its last answer was read";
+  EXPECT_EQ(Tally().BadReadings, 1);
+  engine_->Pass();
+  engine_->Pass();
+  std::vector<std::vector<int>> modes;
+  for (const auto& f : Frames(0x10)) modes.push_back(f.payload);
+  ASSERT_EQ(modes.size(), 3u);
+  EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
+  EXPECT_EQ(modes[1], (std::vector<int>{0x10, 0})) << "the unacknowledged end was not sent again";
+  EXPECT_NE(modes[2].back(), 0);
+  EXPECT_EQ(Frames(0x11).size(), 1u) << "the unit was not read at its visit after vote mode";
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+  engine_->Pass();
+  EndVote(*engine_, VoteEnd::Result);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Tally().NoCount, 1) << "the delegate's new answer was not counted";
 }
 
 // After the vote's time a unit given vote mode (a dead unit back, its seat
