@@ -216,6 +216,7 @@ struct VoteMachine::SeatVisit {
   VoteSeatStep step;
   bool sentVoteMode = false;  // the reading was tried again by hand: vote mode went first
   bool ready = false;         // the unit had or took vote mode
+  bool tookVoteMode = false;  // ... took it at this visit
   std::uint8_t reading = kNoAnswer;
 };
 
@@ -341,12 +342,15 @@ VoteSeatRow VoteMachine::SeatRow(bool voter, bool present) {
   row.ReadError = seats.FieldByName("VoteResultReadError").toInt();
   row.ManuallyEntered = seats.FieldByName("VoteResultManuallyEntered").toInt();
   row.FinalReadDone = seats.FieldByName("VoteResultFinalReadDone").toInt();
-  row.AskedAgainInFinalSweep = askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0;
+  const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+  row.AskedAgainInFinalSweep = askedAgainInFinalSweep_.count(seat) != 0;
+  row.AwaitingCast = awaitingCast_.count(seat) != 0;
   return row;
 }
 
 std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   answered = exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE);
+  UnitAnswered(unit, answered);
   if (!answered) return kNoAnswer;
   if (reply_.Address != unit) {
     exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
@@ -360,7 +364,34 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
                   "; taken as a bad reading");
     return kNoAnswer;
   }
-  return reply_.Data[0];
+  const std::uint8_t reading = reply_.Data[0];
+  if (reading == VOTE_RESULT_NONE)
+    unitsWithCast_.erase(unit);
+  else
+    unitsWithCast_.insert(unit);
+  return reading;
+}
+
+void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
+  if (answered)
+    unitsSilent_.erase(unit);
+  else
+    unitsSilent_.insert(unit);
+  // The first exchange since every unit left vote mode: a unit that answers
+  // was there to hear the end; one that is silent may have missed it.
+  if (castsAtLeave_.erase(unit) != 0 && !answered) missedEnd_.emplace(unit, false);
+}
+
+std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint8_t reading) {
+  if (reading == kNoAnswer) return reading;
+  if (awaitingCast_.count(seat) == 0) return reading;
+  // A cast stands, also one read at the visit that gave vote mode: the unit
+  // held it. Its "no vote" says only that the delegate had no time yet.
+  if (reading != VOTE_RESULT_NONE) {
+    awaitingCast_.erase(seat);
+    return reading;
+  }
+  return kNoAnswer;
 }
 
 bool VoteMachine::ReadingsRemain() const {
@@ -464,6 +495,7 @@ void VoteMachine::Pass() {
       seats.First();
       unitsNamed_.clear();
       timerDue_.clear();
+      awaitingCast_.clear();
       timerRefused_ = false;
       [[fallthrough]];
     case VOTE_STATE_READING:
@@ -506,8 +538,14 @@ void VoteMachine::WaitForDisk(bool wait) {
 }
 
 void VoteMachine::ResetSeats() {
+  // A vote after a reset reads only the answers given in it: every unit
+  // leaves vote mode first, as leaving vote mode takes it out, and enters it
+  // anew with the transfer, empty (a unit sent vote mode while it holds it
+  // may keep its answer). The first vote of a vote mode needs no such end.
+  if (unitsMayHoldAnswers_ && !EveryUnitLeaves()) return;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
+  awaitingCast_.clear();
   askedAgainInFinalSweep_.clear();
   // Until the commit has taken them the cursor holds rows the disk may yet
   // refuse: the reset tried again must not take them for written (a seat left
@@ -552,7 +590,7 @@ void VoteMachine::Sending() {
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
     const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
-    if (SendVoteMode(unit)) {
+    if (bool endedHere = false; SendVoteMode(unit, seat, endedHere)) {
       ++unitsSent_;
       {
         CriticalSectionGuard guard(tallyLock_);
@@ -666,9 +704,15 @@ void VoteMachine::FollowVoteTimer() {
   timerRefused_ = true;
 }
 
-bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns) {
+bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns,
+                                        bool& gaveVoteMode, bool& endedHere) {
+  gaveVoteMode = false;
+  endedHere = false;
+  // A unit that may have missed the last end of vote mode takes it alone
+  // before it is given vote mode (SendVoteMode).
+  if (missedEnd_.count(unit) != 0) unitsInVoteMode_.erase(unit);
   if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
-    if (!SendVoteMode(unit)) {
+    if (!SendVoteMode(unit, seat, endedHere)) {
       // Sent again at its next visit; a dead unit costs one time-out a visit.
       unitsInVoteMode_.erase(unit);
       exchange_.NoReply();
@@ -676,8 +720,13 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
       return false;
     }
     TookVoteMode(unit, seat);
-    // Once the time has run out the unit has no time to show: it is read at once.
-    if (timeRuns) timerDue_.emplace(unit, false);
+    gaveVoteMode = true;
+    // Once the time has run out the unit has no time to show: it is read at
+    // once, and its seat awaits the delegate's cast.
+    if (timeRuns)
+      timerDue_.emplace(unit, false);
+    else
+      awaitingCast_.insert(seat);
   }
   const auto due = timerDue_.find(unit);
   if (!timeRuns || due == timerDue_.end()) return true;
@@ -790,6 +839,9 @@ std::vector<VoteMachine::SeatVisit> VoteMachine::VisitSeats(bool finalPhase, boo
     if (std::any_of(visits.begin(), visits.end(), [&](const SeatVisit& v) { return v.row == visit.row; })) break;
     bool present = false;
     const bool voter = SeatIsVoter(present);
+    // A hand entry or the delegate's leaving ends the wait for his cast.
+    if (!present || seats.FieldByName("VoteResultManuallyEntered").toInt() != 0)
+      awaitingCast_.erase(seats.FieldByName("SeatNumber").toInt());
     visit.decidedOn = DecisionFields(seats);
     visit.step = DecideVoteSeat(SeatRow(voter, present), finalPhase);
     if (visit.step.Action == VoteSeatAction::Read) {
@@ -817,9 +869,13 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
   visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns);
+  bool endedHere = false;
+  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode, endedHere);
+  // A unit that has just been sent the end it had missed, and vote mode
+  // anew, is read at its next visit, emptied by them.
+  if (endedHere) return true;
   bool replied = false;
-  visit.reading = visit.ready ? AskVote(unit, replied) : kNoAnswer;
+  if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
   return replied;
 }
 
@@ -841,7 +897,9 @@ VoteMachine::SeatValues VoteMachine::VisitValues(const SeatVisit& visit, bool fi
               {"VoteResultUpdated", visit.step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
               {"VoteResultReadError", 1},
               {"VoteResultManuallyEntered", 0},
-              {"VotingUnitIsInVoteMode", visit.ready ? seats.FieldByName("VotingUnitIsInVoteMode") : QVariant(0)}};
+              {"VotingUnitIsInVoteMode", !visit.ready         ? QVariant(0)
+                                         : visit.tookVoteMode ? QVariant(1)
+                                                              : seats.FieldByName("VotingUnitIsInVoteMode")}};
   } else {
     const std::int32_t counted = CountedVote(visit.reading, treatment);
     const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != counted;
@@ -925,7 +983,9 @@ VoteMachine::SeatCount VoteMachine::CountSeats() {
     // A bad reading's weight is counted too: it counts once read or entered.
     whole.Count(weight);
     if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 1) ++pendingFinal;
-    if (ReadingDue(finalPhase)) ++due;
+    // A seat awaiting its delegate's cast is read at each visit, but does
+    // not hurry the passes: the delegate needs his time to press.
+    if (const VoteSeatRow row = SeatRow(true, true); VoteReadingDue(row, finalPhase) && !row.AwaitingCast) ++due;
     if (seats.FieldByName("VoteResultReadError").toInt() == 1 &&
         seats.FieldByName("VoteResultManuallyEntered").toInt() == 0) {
       ++t.BadReadings;
@@ -970,20 +1030,58 @@ void VoteMachine::TakeCount(const SeatCount& count) {
   weightsAreWhole = count.weightsAreWhole;
 }
 
-bool VoteMachine::SendVoteMode(std::uint32_t unit) {
-  if (!exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)}))
-    return false;
+bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere) {
+  endedHere = false;
+  if (const auto missed = missedEnd_.find(unit); missed != missedEnd_.end()) {
+    // Vote mode sent to a unit still in it keeps the answer it holds: the
+    // unit first leaves vote mode, the end sent to it alone, until it
+    // acknowledges that end.
+    if (!missed->second)
+      exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                    " may have missed the end of vote mode and still hold its last answer; it is sent the end of "
+                    "vote mode alone until it acknowledges it, then vote mode anew, and its seat is read again");
+    missed->second = true;
+    const bool left = exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, 0x00});
+    UnitAnswered(unit, left);
+    if (!left) return false;
+    missedEnd_.erase(unit);
+    endedHere = true;
+  }
+  // Sent is enough: a unit may take it while its acknowledge is lost.
+  unitsMayHoldAnswers_ = true;
+  const bool taken =
+      exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
+  UnitAnswered(unit, taken);
+  if (!taken) return false;
   unitsInVoteMode_.insert(unit);
   return true;
 }
 
 void VoteMachine::Leaving() {
-  if (exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00})) {
-    unitsInVoteMode_.clear();
-    state_ = VOTE_STATE_IDLE;
-  } else {
+  if (EveryUnitLeaves()) state_ = VOTE_STATE_IDLE;
+}
+
+bool VoteMachine::EveryUnitLeaves() {
+  if (!exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00})) {
     exchange_.NoReply();
+    if (!leaveRefused_) exchange_.Log("the central unit did not acknowledge the end of vote mode; it is sent again");
+    leaveRefused_ = true;
+    return false;
   }
+  leaveRefused_ = false;
+  unitsMayHoldAnswers_ = false;
+  unitsInVoteMode_.clear();
+  // A frame to every unit is not answered by each: a unit the line did not
+  // reach at its last exchange may have missed it and hold its cast still;
+  // of the others, the first exchange with each tells.
+  for (const std::uint32_t unit : unitsWithCast_) {
+    if (unitsSilent_.count(unit) != 0)
+      missedEnd_.emplace(unit, false);
+    else
+      castsAtLeave_.insert(unit);
+  }
+  unitsWithCast_.clear();
+  return true;
 }
 
 }  // namespace vandrel

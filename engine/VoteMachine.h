@@ -173,8 +173,20 @@ class VoteMachine {
   // the vote's time runs its own timer is switched on (again, on the visit
   // after one it did not take). False: it did not take vote mode, so it has
   // no vote to give.
-  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns);
+  // gaveVoteMode: the unit took vote mode here. endedHere: the unit left here
+  // the vote mode whose end it may have missed (SendVoteMode).
+  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode,
+                             bool& endedHere);
+  // What a reading of the seat's unit counts as: the "no vote" of a unit
+  // whose delegate has not had the time to vote is no answer.
+  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint8_t reading);
   void Leaving();
+  // Sends every unit out of vote mode (to address 0); false, and logged once,
+  // while the central unit does not acknowledge it: the next pass sends it
+  // again.
+  bool EveryUnitLeaves();
+  // The line's word on a unit's exchange: it answered, or not.
+  void UnitAnswered(std::uint32_t unit, bool answered);
   // Ends the transfer or the vote with outcome failed and the cause kept for
   // the operator; a vote's end is told.
   void Fail(const std::string& cause);
@@ -216,8 +228,10 @@ class VoteMachine {
   // Whether the current seat, a present voter, is read on the line.
   bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
   // Puts the unit into vote mode (the setting's mode); false when it did not
-  // acknowledge.
-  bool SendVoteMode(std::uint32_t unit);
+  // acknowledge. A unit that may have missed the last end of vote mode is
+  // first sent the end alone; false, and still taken to hold its answer,
+  // while it does not acknowledge that. endedHere: it left vote mode here.
+  bool SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere);
   // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
   // or a bad reading (logged). answered: the line carried a reply.
   std::uint8_t AskVote(std::uint32_t unit, bool& answered);
@@ -247,6 +261,29 @@ class VoteMachine {
   // present voter's unit not among them (its delegate came after the
   // transfer passed the seat) is sent vote mode before it is read.
   std::set<std::uint32_t> unitsInVoteMode_;
+  // Vote mode went to a unit since every unit last left it: units may hold
+  // the answers of a vote, which a unit sent vote mode again keeps. A reset
+  // takes every unit out of vote mode before its transfer.
+  bool unitsMayHoldAnswers_ = false;
+  bool leaveRefused_ = false;  // the last end of vote mode was not acknowledged (logged)
+  // The units whose last exchange went unanswered.
+  std::set<std::uint32_t> unitsSilent_;
+  // The units whose last answer since every unit last left vote mode was a
+  // cast (1 to 4).
+  std::set<std::uint32_t> unitsWithCast_;
+  // The units that held a cast when every unit last left vote mode and have
+  // not been on the line since: the first exchange with each tells whether
+  // it was there to hear the end.
+  std::set<std::uint32_t> castsAtLeave_;
+  // The units that may have missed the last end of vote mode (the line did
+  // not reach them around it) and so may still hold their cast, and whether
+  // the log has named each: the end goes to each alone before it is given
+  // vote mode again, and is read only after that end was acknowledged.
+  std::map<std::uint32_t, bool> missedEnd_;
+  // The seats whose unit took vote mode only after the vote's time and has
+  // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
+  // next start, a hand entry or the delegate's leaving.
+  std::set<std::int32_t> awaitingCast_;
   // The units the log has named without vote mode since the transfer or the
   // vote began, and whether it has told since that they took it.
   std::map<std::uint32_t, bool> unitsNamed_;

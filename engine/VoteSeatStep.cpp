@@ -9,7 +9,13 @@ bool VoteReadingDue(const VoteSeatRow& row, bool finalPhase) {
   if (row.FinalReadDone != 0) return false;
   if (row.ReadError == 0) return true;
   const bool spoiled = row.ReadError == 1 && row.ManuallyEntered == 0;
-  return spoiled && !(finalPhase && row.AskedAgainInFinalSweep);
+  if (!spoiled) return false;
+  // The sweep asks a spoiled reading once more, and then leaves it to the
+  // operator; not a seat awaiting its delegate's cast, asked at every visit,
+  // nor a delegate who left since that ask (his row written Absent): he is
+  // asked as any delegate back.
+  const bool askedOnce = row.AskedAgainInFinalSweep && row.VoteResult != VOTE_RESULT_ABSENT;
+  return row.AwaitingCast || !(finalPhase && askedOnce);
 }
 
 VoteSeatStep DecideVoteSeat(const VoteSeatRow& row, bool finalPhase) {
@@ -21,7 +27,7 @@ VoteSeatStep DecideVoteSeat(const VoteSeatRow& row, bool finalPhase) {
   if (!row.Voter) return step;
   if (row.Present && VoteReadingDue(row, finalPhase)) {
     step.Action = VoteSeatAction::Read;
-    step.AskedAgainNow = step.Spoiled && finalPhase;
+    step.AskedAgainNow = step.Spoiled && finalPhase && !row.AwaitingCast;
   } else if (row.Present && row.ReadError == 1) {
     if (finalPhase && row.ManuallyEntered == 1 && row.FinalReadDone == 0)
       step.Action = VoteSeatAction::MarkFinalReadDone;

@@ -28,6 +28,10 @@ struct VoteSeatRow {
   std::int32_t ManuallyEntered = 0;     // VoteResultManuallyEntered
   std::int32_t FinalReadDone = 0;       // VoteResultFinalReadDone
   bool AskedAgainInFinalSweep = false;  // the final sweep asked its spoiled reading once more
+  // Its unit took vote mode only after the vote's time and has answered no
+  // cast since: its delegate has not had the time to vote, so its "no vote"
+  // is no answer.
+  bool AwaitingCast = false;
 };
 
 enum class VoteSeatAction {
@@ -41,13 +45,16 @@ struct VoteSeatStep {
   VoteSeatAction Action = VoteSeatAction::None;
   // The last reading spoiled on the line and was not entered by hand.
   bool Spoiled = false;
-  // Read: the final sweep asks a spoiled reading again, once.
+  // Read: the final sweep asks a spoiled reading again, once (not a seat
+  // awaiting its delegate's cast, which it asks at every visit).
   bool AskedAgainNow = false;
 };
 
 // Whether a present voter is read on the line: not yet read in the final
 // sweep, and its reading not spoiled, or spoiled on the line and not yet asked
-// again in the final sweep.
+// again in the final sweep. A seat awaiting its delegate's cast is read at
+// every visit, and a delegate back (his row written Absent since the sweep
+// asked it) is asked as any returning delegate.
 bool VoteReadingDue(const VoteSeatRow& row, bool finalPhase);
 
 // The step a reading pass takes for the seat.

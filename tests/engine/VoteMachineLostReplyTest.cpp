@@ -221,6 +221,10 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
     cu_.HoldNextReply(c.code, c.address);
     ASSERT_TRUE(engine_->EnterVoteMode(true));
     to = Passes(CU_CMD_SET_VOTE_MODE, kSeatCount + 1);
+    // Every unit leaves the last transfer's vote mode first.
+    ASSERT_FALSE(to.empty());
+    EXPECT_EQ(to.front(), 0u);
+    to.erase(to.begin());
     EXPECT_TRUE(others(to));
     EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
     EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);

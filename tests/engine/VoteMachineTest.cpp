@@ -1,6 +1,8 @@
 // The engine's vote machine against the central-unit simulator: the vote-mode
 // transfer and its pacing, the readings, the tally, bad readings settled by
-// hand, the final sweep, cancel, a failed acknowledge and leaving vote mode.
+// hand, the final sweep, cancel, a failed acknowledge and leaving vote mode;
+// the votes after a reset or a cancel, a unit without contact across the
+// reset, and a unit given vote mode after the vote's time.
 // The engine is stepped pass by pass from the test so that what one pass
 // sends is exact.
 
@@ -23,6 +25,7 @@
 #include "engine/CentralUnitConversation.h"
 #include "engine/EngineNames.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/VoteSeatStep.h"
 #include "engine/confcont.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
@@ -179,7 +182,11 @@ TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
   for (int i = 0; i < 6; ++i) engine_->Pass();
   Process();
   EXPECT_EQ(ends(), (std::vector<std::int32_t>{3, 0}));
-  EXPECT_TRUE(Frames(0x10).empty());
+  // No unit is sent vote mode; every unit only leaves the last vote's.
+  const auto modes = Frames(0x10);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].address, 0u);
+  EXPECT_EQ(modes[0].payload, (std::vector<int>{0x10, 0}));
 }
 
 // A unit the transfer never reached (its delegate came after the transfer
@@ -233,7 +240,10 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
     MarkFramesSeen();
     ASSERT_TRUE(engine_->EnterVoteMode(false));
     engine_->Pass();  // reset and the first seat
-    EXPECT_EQ(Frames(0x10).size(), c.frames);
+    // (A reset after a unit took vote mode first sends every unit its end.)
+    const auto modes = Frames(0x10);
+    EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [](const SimFrameIn& f) { return f.address != 0; }),
+              static_cast<std::ptrdiff_t>(c.frames));
     EXPECT_EQ(Frames(0x2A).size(), 1u);
     engine_->ResetVote();
   }
@@ -810,6 +820,327 @@ TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   EXPECT_EQ(sentAgain, without);
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
   EXPECT_GE(Tally().BadReadings, 1);
+}
+
+// How a vote ends before the next one is started: with its result (and the
+// operator's Reset), or cancelled.
+enum class VoteEnd { Result, Cancelled };
+
+// The vote's readings: the casts given are read, and the vote ends so.
+void EndVote(ConferenceController& engine, VoteEnd end) {
+  engine.Pass();
+  if (end == VoteEnd::Cancelled) {
+    EXPECT_TRUE(engine.CancelVote());
+    return;
+  }
+  ASSERT_TRUE(engine.StopVoteTimer());
+  for (int i = 0; i < 10 && engine.GetVoteState() != VOTE_STATE_IDLE; ++i) engine.Pass();
+  EXPECT_EQ(engine.GetVoteState(), VOTE_STATE_IDLE);
+}
+
+void PrintTo(VoteEnd end, std::ostream* out) { *out << (end == VoteEnd::Result ? "result" : "cancel"); }
+
+class VoteAfterVoteTest : public VoteEngineTest, public ::testing::WithParamInterface<VoteEnd> {
+ protected:
+  // Each seat's result as the seat table holds it.
+  std::vector<int> Results(int seats) {
+    std::vector<int> results;
+    for (int seat = 1; seat <= seats; ++seat) results.push_back(SeatResult(seat).first);
+    return results;
+  }
+};
+
+// The units keep a vote they hold when they are sent vote mode again: each
+// vote after a Reset or a Cancel starts with every unit out of vote mode, so
+// it counts only the answers given in it. The vote mode's first vote sends no
+// such end.
+TEST_P(VoteAfterVoteTest, EachVoteCountsOnlyTheAnswersGivenInIt) {
+  StartSim();
+  MakeEngine(Seats(4));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
+  for (const auto& f : Frames(0x10)) {
+    EXPECT_NE(f.address, 0u) << "the first vote's transfer sent vote mode's end";
+  }
+  EndVote(*engine_, GetParam());
+  EXPECT_EQ(Tally().VotesCast, 3);
+
+  // A second vote nobody answers.
+  MarkFramesSeen();
+  StartVote(30);
+  const auto modes = Frames(0x10);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.front().address, 0u) << "the transfer did not begin with every unit's end of vote mode";
+  EXPECT_EQ(modes.front().payload, (std::vector<int>{0x10, 0}));
+  EndVote(*engine_, VoteEnd::Result);
+  VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.VotesCast, 0) << "the last vote's answers were counted again";
+  EXPECT_EQ(t.NotVoted, 4);
+  EXPECT_EQ(Results(4), (std::vector<int>{0, 0, 0, 0}));
+
+  // A third with new answers: each seat has its new one.
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1", "vote 1002 2", "vote 1004 3"}));
+  EndVote(*engine_, VoteEnd::Result);
+  t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Results(4), (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(t.NotVoted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, VoteAfterVoteTest, ::testing::Values(VoteEnd::Result, VoteEnd::Cancelled),
+                         [](const ::testing::TestParamInfo<VoteEnd>& info) {
+                           return std::string(info.param == VoteEnd::Result ? "AfterAResult" : "AfterACancel");
+                         });
+
+// A unit without contact at the reset does not hear the end of vote mode sent
+// to every unit and keeps the last vote's answer: back in the next vote, that
+// answer is not his vote; what he casts then is.
+TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
+  EndVote(*engine_, VoteEnd::Result);
+  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 on", "vote 1001 2"}));
+  engine_->Pass();
+  VoteTally t = Tally();
+  EXPECT_EQ(t.NoCount, 0) << "the unit's answer of the last vote was counted";
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.BadReadings, 1);
+  EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), 1);
+  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode and still hold its last answer"));
+  // The delegate votes anew: his answer counts.
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 3"}));
+  engine_->Pass();
+  EndVote(*engine_, VoteEnd::Result);
+  t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.NotVoted, 1);
+}
+
+// A unit back after missing the reset's end of vote mode is sent the end
+// alone, then vote mode anew, which empties it: its delegate's next answer
+// counts whatever it is, also the one he gave in the last vote, and also
+// when he is back only after the vote's time.
+struct BackAfterTheResetCase {
+  const char* name;
+  int answer;         // the delegate's answer in the new vote (the last one's was 1)
+  bool afterTheTime;  // the unit is back only once the vote's time ran out
+};
+
+void PrintTo(const BackAfterTheResetCase& c, std::ostream* out) { *out << c.name; }
+
+class BackAfterTheResetTest : public VoteEngineTest, public ::testing::WithParamInterface<BackAfterTheResetCase> {};
+
+TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
+  const BackAfterTheResetCase& c = GetParam();
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
+  EndVote(*engine_, VoteEnd::Result);
+  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
+  StartVote(30);
+  if (c.afterTheTime) {
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    for (int i = 0; i < 3; ++i) engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  }
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 on"}));
+  if (c.afterTheTime) {
+    // The final sweep has asked the silent seat once more: the operator tries it again.
+    for (const auto& [field, value] : ReadAgainValues(false)) {
+      ASSERT_TRUE(rig_.WriteSeatRow(2, {{field, value}}));
+    }
+    engine_->RequestSeatInformationRefresh();
+  }
+  MarkFramesSeen();
+  engine_->Pass();
+  std::vector<std::vector<int>> modes;
+  for (const auto& f : Frames(0x10))
+    if (f.address == 1002u) modes.push_back(f.payload);
+  EXPECT_EQ(modes.size(), 2u) << "the unit was not sent the end of vote mode and vote mode anew";
+  if (modes.size() == 2) {
+    EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
+    EXPECT_EQ(modes[1].size(), 2u);
+    EXPECT_NE(modes[1].back(), 0);
+  }
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode"));
+  // Read again before its delegate votes, the unit no longer holds the old answer.
+  engine_->Pass();
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
+  EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), c.afterTheTime ? 1 : 0);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 " + std::to_string(c.answer)}));
+  if (c.afterTheTime) {
+    EXPECT_TRUE(PassUntilIdle(5));
+  } else {
+    engine_->Pass();
+    EndVote(*engine_, VoteEnd::Result);
+  }
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(SeatResult(2).first, c.answer) << "the delegate's new answer was not counted";
+  EXPECT_EQ(t.VotesCast, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BackAfterTheResetTest,
+                         ::testing::Values(BackAfterTheResetCase{"TheLastVotesAnswerAgain", 1, false},
+                                           BackAfterTheResetCase{"AnotherAnswer", 3, false},
+                                           BackAfterTheResetCase{"TheLastVotesAnswerAfterTheTime", 1, true}),
+                         [](const ::testing::TestParamInfo<BackAfterTheResetCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The end of vote mode to a unit that missed the reset's end goes again at
+// its next visit while its acknowledge does not come: until then the unit
+// is not given vote mode, and it is not read.
+TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAgain) {
+  StartSim();
+  MakeEngine(Seats(1));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+  EndVote(*engine_, VoteEnd::Result);
+  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 off"}));
+  StartVote(30);
+  engine_->Pass();  // the central unit's timer goes on; the unit is still silent
+  ASSERT_EQ(Tally().BadReadings, 1);
+  // The unit is back, and leaves vote mode, but its acknowledge is lost.
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 on", "fault drop"}));
+  MarkFramesSeen();
+  engine_->Pass();
+  EXPECT_EQ(Frames(0x11).size(), 0u) << "a unit that may hold its last answer was read";
+  EXPECT_EQ(Tally().BadReadings, 1);
+  engine_->Pass();
+  engine_->Pass();
+  std::vector<std::vector<int>> modes;
+  for (const auto& f : Frames(0x10)) modes.push_back(f.payload);
+  ASSERT_EQ(modes.size(), 3u);
+  EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
+  EXPECT_EQ(modes[1], (std::vector<int>{0x10, 0})) << "the unacknowledged end was not sent again";
+  EXPECT_NE(modes[2].back(), 0);
+  EXPECT_EQ(Frames(0x11).size(), 1u) << "the unit was not read at its visit after vote mode";
+  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+  engine_->Pass();
+  EndVote(*engine_, VoteEnd::Result);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Tally().NoCount, 1) << "the delegate's new answer was not counted";
+}
+
+// After the vote's time a unit given vote mode (a dead unit back, its seat
+// tried again) has had no time to vote: its "no vote" is a bad reading, asked
+// at each visit and never the end of the vote; a cast it held stands.
+struct LateVoteModeCase {
+  const char* name;
+  bool castBeforeSilence;  // the delegate voted before his unit fell silent
+};
+
+void PrintTo(const LateVoteModeCase& c, std::ostream* out) { *out << c.name; }
+
+class LateVoteModeTest : public VoteEngineTest, public ::testing::WithParamInterface<LateVoteModeCase> {};
+
+TEST_P(LateVoteModeTest, AUnitGivenVoteModeAfterTheTimeIsReadUntilItsDelegateVotes) {
+  const LateVoteModeCase& c = GetParam();
+  StartSim();
+  MakeEngine(Seats(3));
+  engine_->SetNoCastedVoteTreatment(NO_CAST_VOTE_ABSTAIN);
+  if (!c.castBeforeSilence) {
+    ASSERT_TRUE(rig_.Simulator().Script({"contact 1003 off"}));
+  }
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1"}));
+  if (c.castBeforeSilence) {
+    ASSERT_TRUE(rig_.Simulator().Script({"vote 1003 1", "contact 1003 off"}));
+  }
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  for (int i = 0; i < 4; ++i) engine_->Pass();
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  ASSERT_EQ(Tally().BadReadings, 1);
+  // The unit is back; the operator tries its seat again.
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1003 on"}));
+  for (const auto& [field, value] : ReadAgainValues(false)) {
+    ASSERT_TRUE(rig_.WriteSeatRow(3, {{field, value}}));
+  }
+  engine_->RequestSeatInformationRefresh();
+  MarkFramesSeen();
+  engine_->Pass();
+  ASSERT_EQ(Frames(0x10).size(), 1u) << "vote mode was not sent to the unit";
+  if (c.castBeforeSilence) {
+    ASSERT_TRUE(PassUntilIdle(3));
+    EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+    EXPECT_EQ(SeatResult(3).first, 1);
+    EXPECT_EQ(Tally().NoCount, 2);
+    return;
+  }
+  // Read at each visit, and the vote waits for him.
+  for (int i = 0; i < 3; ++i) engine_->Pass();
+  std::size_t asked = 0;
+  for (const auto& f : Frames(0x11)) asked += f.address == 1003u ? 1 : 0;
+  EXPECT_EQ(asked, 4u);
+  VoteTally t = Tally();
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING) << "the vote ended on a unit that could not have voted";
+  EXPECT_EQ(t.BadReadings, 1);
+  EXPECT_EQ(t.AbstainCount, 0) << "his no vote was counted";
+  EXPECT_EQ(rig_.SeatField(3, "VoteResultReadError").toInt(), 1);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1003 2"}));
+  ASSERT_TRUE(PassUntilIdle(3));
+  t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(SeatResult(3).first, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, LateVoteModeTest,
+                         ::testing::Values(LateVoteModeCase{"DeadFromTheStart", false},
+                                           LateVoteModeCase{"SilentAfterItsCast", true}),
+                         [](const ::testing::TestParamInfo<LateVoteModeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A delegate whose silent unit the final sweep asked once more, who leaves
+// and comes back before the vote's end, is read again as any delegate back.
+TEST_F(VoteEngineTest, ADelegateBackAfterTheSweepAskedHimIsReadAgain) {
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "answer-votes 1002 off", "answer-votes 1003 off"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  for (int i = 0; i < 3; ++i) engine_->Pass();  // the sweep and its one more ask
+  ASSERT_EQ(Tally().BadReadings, 2);
+  SetPresent(3, false);
+  engine_->Pass();
+  ASSERT_EQ(SeatResult(3).first, VOTE_RESULT_ABSENT);
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1003 on", "vote 1003 1"}));
+  SetPresent(3, true);
+  MarkFramesSeen();
+  engine_->Pass();
+  std::size_t asked = 0;
+  for (const auto& f : Frames(0x11)) asked += f.address == 1003u ? 1 : 0;
+  EXPECT_EQ(asked, 1u) << "the delegate back was not read";
+  EXPECT_EQ(SeatResult(3).first, 1);
+  EnterByHand(2, 2);
+  ASSERT_TRUE(PassUntilIdle(5));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(t.NoCount, 1);
+  EXPECT_EQ(t.AbstainCount, 1);
 }
 
 TEST_F(VoteEngineTest, LeavingVoteModeSendsZeroToEveryUnit) {

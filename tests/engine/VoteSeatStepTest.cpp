@@ -45,6 +45,8 @@ TEST(VoteSeatStepTest, EachSeatGetsTheStepItsRowCallsFor) {
   const VoteSeatRow notVoter = With(fresh, [](VoteSeatRow& r) { r.Voter = false; });
   const VoteSeatRow notVoterLeft = With(left, [](VoteSeatRow& r) { r.Voter = false; });
   const VoteSeatRow notVoterSpoiled = With(spoiled, [](VoteSeatRow& r) { r.Voter = false; });
+  const VoteSeatRow awaitingCast = With(spoiledAskedAgain, [](VoteSeatRow& r) { r.AwaitingCast = true; });
+  const VoteSeatRow awaitingByHand = With(awaitingCast, [](VoteSeatRow& r) { r.ManuallyEntered = 1; });
 
   struct Case {
     const char* what;
@@ -62,6 +64,8 @@ TEST(VoteSeatStepTest, EachSeatGetsTheStepItsRowCallsFor) {
       {"the final sweep asks a spoiled reading once more", spoiled, true, Action::Read, true, true},
       {"the final sweep asks it only once", spoiledAskedAgain, true, Action::None, true, false},
       {"before the sweep, an ask of the sweep does not count", spoiledAskedAgain, false, Action::Read, true, false},
+      {"a unit given vote mode after the time is read at every visit", awaitingCast, true, Action::Read, true, false},
+      {"until its seat is entered by hand", awaitingByHand, true, Action::MarkFinalReadDone, false, false},
       {"a reading entered by hand is not asked", byHand, false, Action::None, false, false},
       {"in the final sweep it stands for the sweep's reading", byHand, true, Action::MarkFinalReadDone, false, false},
       {"and only once", byHandSettled, true, Action::None, false, false},
@@ -145,11 +149,11 @@ TEST(VoteSeatStepTest, AReopenedSeatIsReadAgainAndCountsOnlyOnceTakenAgain) {
       {"... read in the sweep", readFinal, Act::LeaveAndReturn, true, Action::Read, false, false},
       {"... read Absent in the sweep", absentFinal, Act::LeaveAndReturn, true, Action::Read, false, false},
       {"... with a bad reading", spoiled, Act::LeaveAndReturn, false, Action::Read, true, false},
-      {"... with one the sweep asked once more", spoiledAskedAgain, Act::LeaveAndReturn, true, Action::None, true,
+      {"... with one the sweep asked once more", spoiledAskedAgain, Act::LeaveAndReturn, true, Action::Read, true,
        false},
       {"... entered by hand", byHand, Act::LeaveAndReturn, false, Action::Read, true, false},
       {"... entered by hand, taken by the sweep", byHandFinal, Act::LeaveAndReturn, true, Action::Read, true, false},
-      {"... after the sweep's asks", byHandAfterAsks, Act::LeaveAndReturn, true, Action::None, true, false},
+      {"... after the sweep's asks", byHandAfterAsks, Act::LeaveAndReturn, true, Action::Read, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -278,7 +278,10 @@ void CentralUnit::InstallVoteHandlers() {
   h[kSetVoteMode] = [this](const SimFrame& f, SimTime now) -> std::optional<Reply> {
     if (f.payload.size() < 2) return std::nullopt;
     if (f.address == 0) {
-      for (auto& [address, unit] : units_) unit.voteMode = 0;
+      // The end of vote mode for every unit: one without contact does not
+      // hear it and keeps its vote mode, and the vote it holds.
+      for (auto& [address, unit] : units_)
+        if (unit.contact) unit.voteMode = 0;
       return Ack();
     }
     DelegateUnit* unit = Reachable(f.address);

@@ -87,7 +87,9 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
   vote-raw UNIT BYTE       The unit reports BYTE as its vote, also a value
                            no unit should send (a faulty unit).
   contact UNIT on|off      The unit is connected and switched on, or not; a
-                           unit without contact answers nothing.
+                           unit without contact answers nothing and hears
+                           nothing, the end of vote mode sent to every unit
+                           (address 0) included.
   status UNIT BYTE         The unit's status (battery) byte, 0 to 255.
   answer-votes UNIT on|off Whether the unit answers vote reads.
   add-unit UNIT            A unit joins the system.
