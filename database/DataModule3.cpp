@@ -335,6 +335,10 @@ void TDM3::RetryWaitingLater() {
     retry_ = std::make_unique<QTimer>();
     retry_->setSingleShot(true);
     QObject::connect(retry_.get(), &QTimer::timeout, [this] {
+      // The rows wait already: while another user holds the table's lock,
+      // a try that waited for it as long as the operator's own write does
+      // would hold the window for seconds at every interval.
+      const ShortWriteLockWait brief;
       try {
         WriteWaitingSeatRows();
       } catch (const DatabaseError& error) {

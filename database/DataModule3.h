@@ -56,7 +56,8 @@ class TDM3 {
   // the Delegate table) in one commit; the views and the engine re-read once.
   // Rows the table refuses (a lock, a full disk) wait, with the operator told
   // whose presence waits, and are written again with the next such write,
-  // every kWaitingRetryInterval and before every reset of the vote results.
+  // every kWaitingRetryInterval (each try waiting only briefly for a lock
+  // another user holds) and before every reset of the vote results.
   void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
   // Writes the seat rows that wait. Throws DatabaseError, naming the
   // delegates, while the table still refuses them.

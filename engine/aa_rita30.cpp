@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "engine/logging.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 
@@ -226,13 +228,21 @@ void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_in
 bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
   records_ = std::move(records);
   const std::size_t count = records_.size();
-  // Each refused attempt may have held the main thread for the tables' lock
-  // wait: the attempts grow apart, up to kRefusedRetryLongest.
+  // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
+  // a lock another user holds as long as any write of the tables; the lines
+  // then wait already, so each further attempt waits only briefly for it
+  // (ShortWriteLockWait) and holds the window that little, not seconds.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
+  bool again = false;
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
-    const mainthread::CallResult result =
-        mainthread::Synchronize([this, &applied] { applied = consumer_.ApplyAttendanceLines(records_); }, this);
+    const mainthread::CallResult result = mainthread::Synchronize(
+        [this, &applied, again] {
+          std::optional<ShortWriteLockWait> brief;
+          if (again) brief.emplace();
+          applied = consumer_.ApplyAttendanceLines(records_);
+        },
+        this);
     if (result == mainthread::CallResult::NotRun) break;
     // Lines the consumer failed on are not read again: they would fail again on
     // every pass. The exception went to the hook; the log keeps how many were lost.
@@ -243,6 +253,7 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
       // The tables did not take them now (the consumer told the operator):
       // the same lines go again, before any line after them.
       if (!SleepFor(retryIn)) break;
+      again = true;
       retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
       continue;
     }

@@ -68,7 +68,8 @@ inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
 // terminals write, reads its lines and hands the parsed records to the
 // consumer on the main thread, then deletes the file. Lines the tables
 // refused are handed again, in their order, after kRefusedRetryInterval and
-// then ever longer waits (up to kRefusedRetryLongest) until they are taken;
+// then ever longer waits (up to kRefusedRetryLongest) until they are taken,
+// each time waiting only briefly for a lock another user holds on a table;
 // the lines after them wait in the file meanwhile. Lines the consumer throws
 // on go with the exception to the main thread's exception hook and are logged
 // as not applied; the reader goes on with the next lines.

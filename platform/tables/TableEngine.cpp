@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QTime>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -291,10 +292,17 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
 // tables several times a second feels.
 thread_local std::chrono::steady_clock::time_point t_busySince;
 
+// The bound a ShortWriteLockWait sets, and whether the thread is beginning a
+// transaction, the one wait it bounds.
+constexpr std::chrono::milliseconds kNoBound = std::chrono::milliseconds::max();
+thread_local std::chrono::milliseconds t_writeLockBound = kNoBound;
+thread_local bool t_beginningWrite = false;
+
 int WaitWhileBusy(void* timeoutMs, int attempt) {
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0) t_busySince = now;
-  const auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
+  auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
+  if (t_beginningWrite) bound = std::min(bound, t_writeLockBound);
   if (now - t_busySince >= bound) return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 1;
@@ -700,15 +708,34 @@ void TableSession::ExecSql(const fs::path& file, const std::string& sql) {
 
 // ---------------------------------------------------------------------------
 
+ShortWriteLockWait::ShortWriteLockWait(std::chrono::milliseconds bound) : previous_(t_writeLockBound) {
+  t_writeLockBound = std::min(previous_, bound);
+}
+
+ShortWriteLockWait::~ShortWriteLockWait() { t_writeLockBound = previous_; }
+
+namespace {
+
+// Takes the write lock, waiting for it as long as a ShortWriteLockWait lets.
+void BeginWrite(TableConnection& connection) {
+  struct Beginning {
+    Beginning() { t_beginningWrite = true; }
+    ~Beginning() { t_beginningWrite = false; }
+  } beginning;
+  connection.Exec("BEGIN IMMEDIATE");
+}
+
+}  // namespace
+
 TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) {
-  connection_.Exec("BEGIN IMMEDIATE");
+  BeginWrite(connection_);
   open_ = true;
 }
 
 TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
     : session_(&session), connection_(session.Acquire(file)) {
   try {
-    connection_.Exec("BEGIN IMMEDIATE");
+    BeginWrite(connection_);
   } catch (...) {
     session_->Release(connection_);
     throw;

@@ -145,6 +145,27 @@ class TableSession {
   int schemas_ = 0;
 };
 
+// While it lives, a transaction this thread begins waits at most bound (or
+// the session's own wait, if shorter) for the lock another connection holds
+// on its file, and fails as refused after it as the full wait would. For a
+// retry of work that already waits: while another user holds the lock, each
+// retry then holds the thread that little instead of the whole wait. Reads
+// and the commit keep the session's wait: another connection's lock stops
+// them only while it commits, and a commit cut short would be rolled back.
+// Nested, the shorter bound holds.
+class ShortWriteLockWait {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultBound{50};
+
+  explicit ShortWriteLockWait(std::chrono::milliseconds bound = kDefaultBound);
+  ~ShortWriteLockWait();
+  ShortWriteLockWait(const ShortWriteLockWait&) = delete;
+  ShortWriteLockWait& operator=(const ShortWriteLockWait&) = delete;
+
+ private:
+  std::chrono::milliseconds previous_;
+};
+
 // A transaction over one connection: rolls back unless committed. The files
 // joined to it commit together. Cursors that posted inside a transaction
 // that rolled back re-read their rows with Refresh.

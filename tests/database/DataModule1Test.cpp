@@ -12,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::BoxRecorder;
 using test::DelegateDatabase;
+using namespace std::chrono_literals;
 
 const char* const kSeatRange = "Enter at seat number between 1 and 500";
 const char* const kPreset = "Valid position number is 1 or higher";
@@ -889,8 +890,29 @@ TEST(DataModule1Test, APresenceTheSeatTableRefusesIsWrittenBeforeTheNextVote) {
   }
 }
 
+// The longest time the main thread went without serving its events while it
+// served them for the time given: what the operator feels as a frozen window.
+std::chrono::milliseconds LongestStall(std::chrono::milliseconds during) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + during;
+  auto last = Clock::now();
+  Clock::duration longest{};
+  WaitProcessingEvents(
+      [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        return now >= end;
+      },
+      nullptr, during * 10);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
 // Seat rows that wait are written again by themselves once the table takes
-// writes, with no vote or presence change to carry them.
+// writes, with no vote or presence change to carry them. While another user
+// holds the table's lock, each try holds the window only briefly: the rows
+// waited already, and a try that waited for the lock as long as the
+// operator's own write froze the window for most of every interval.
 TEST(DataModule1Test, WaitingSeatRowsAreWrittenByThemselvesOnceTheDiskTakesWrites) {
   DelegateDatabase db;
   const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
@@ -904,12 +926,80 @@ TEST(DataModule1Test, WaitingSeatRowsAreWrittenByThemselvesOnceTheDiskTakesWrite
   std::vector<line_information> lines{Line("12", 12, "GATE", db.host.today)};
   db.dm1->ApplyAttendanceLines(lines);
   ASSERT_EQ(test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation"), "0\n");
-  SetFileFaultHook({});
+  {
+    // The retry comes within one interval of the refusal.
+    TableSession other("Other");
+    TableTransaction hold(other, seatFile);
+    SetFileFaultHook({});
+    EXPECT_LT(LongestStall(TDM3::kWaitingRetryInterval + 1000ms), 1000ms);
+    EXPECT_EQ(test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation"), "0\n");
+    EXPECT_EQ(db.dm3->WaitingSeatRows(), std::vector<std::int32_t>{a});
+  }
   EXPECT_EQ(
       WaitProcessingEvents([&] { return test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation") == "1\n"; },
                            nullptr, TDM3::kWaitingRetryInterval * 3),
       WaitResult::Done);
   EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
+}
+
+// The delegate data module behind the attendance reader, timing each hand-off.
+class TimedConsumer : public AttendanceConsumer {
+ public:
+  explicit TimedConsumer(TDM1& dm1) : dm1_(dm1) {}
+  AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override {
+    const auto start = std::chrono::steady_clock::now();
+    const AttendanceApplied applied = dm1_.ApplyAttendanceLines(lines);
+    tries.push_back({applied, std::chrono::steady_clock::now() - start});
+    return applied;
+  }
+  struct Try {
+    AttendanceApplied applied;
+    std::chrono::steady_clock::duration took;
+  };
+  std::vector<Try> tries;
+
+ private:
+  TDM1& dm1_;
+};
+
+// Lines the tables refused are handed again by the reader; while another user
+// holds the delegate table's lock, each hand-off holds the window only
+// briefly, and the lines are applied once the lock is let go.
+TEST(DataModule1Test, AttendanceLinesHandedAgainHoldTheWindowBrieflyWhileATableIsLocked) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.AddSeat(1, 1001, a, a);
+  db.StartRunTimeTables();
+  db.host.status.SetConferenceState(1);
+  const fs::path attendance = test::MakeTempFolder("attendance");
+  test::WriteFileText(attendance / "registrations.txt",
+                      db.host.today.toString("MM-dd-yyyy").toStdString() + " 09:08:07,12,03:GATE (03)\r\n");
+  BoxRecorder boxes;
+  // The first hand-off is refused at once (a full disk); the lock is taken
+  // before the second.
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename().string().rfind("Delegate.DB", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+  });
+  TimedConsumer consumer(*db.dm1);
+  autoattendance_rita30 reader(attendance.string(), "registrations.txt", consumer,
+                               [](std::int32_t, bool, const std::string&) {});
+  reader.Start();
+  const auto until = [](const std::function<bool()>& done) {
+    return WaitProcessingEvents(done, nullptr, 20s) == WaitResult::Done;
+  };
+  ASSERT_TRUE(until([&] { return !consumer.tries.empty(); }));
+  auto other = std::make_unique<TableSession>("Other");
+  auto hold = std::make_unique<TableTransaction>(*other, db.folder / "Delegate.DB");
+  SetFileFaultHook({});
+  ASSERT_TRUE(until([&] { return consumer.tries.size() >= 2; }));
+  EXPECT_EQ(consumer.tries[1].applied, AttendanceApplied::Refused);
+  EXPECT_LT(consumer.tries[1].took, 1000ms);
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+  hold.reset();
+  EXPECT_TRUE(until([&] { return db.Db("Delegate.DB", "SELECT Present FROM Delegate") == "Yes\n"; }));
+  reader.Stop();
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT EventType || ' ' || EventTime FROM DelegateLog"), "Arrived 09:08:07\n");
+  EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

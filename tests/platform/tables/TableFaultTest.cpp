@@ -286,6 +286,85 @@ TEST(TableFaultTest, ALockHeldByAnotherUserIsANamedErrorAndNothingChanges) {
   EXPECT_EQ(Contents(file), "1|a|2\n");
 }
 
+// A short write-lock wait bounds only the wait to begin a write while another
+// user holds the lock: nested, the shorter bound holds; a bound longer than
+// the session's wait does not lengthen it; reads go on under the lock, and a
+// commit that waits for another user's read keeps the session's wait.
+TEST(TableFaultTest, AShortWriteLockWaitBoundsOnlyTheWaitToBeginAWrite) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kSessionWait = 600ms;
+  fs::path folder = test::PersonFolder();
+  fs::path file = folder / "Person.db";
+  TableSession session("Default", kSessionWait);
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.Open();
+  test::AddPerson(table, "a", 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::milliseconds> bounds;  // outermost first
+    bool shortWait;
+  } cases[] = {
+      {"no bound", {}, false},
+      {"bound", {50ms}, true},
+      {"a longer bound inside a shorter one", {50ms, 5000ms}, true},
+      {"a bound longer than the session's wait", {5000ms}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<ShortWriteLockWait>> bounds;
+    for (auto bound : c.bounds) bounds.push_back(std::make_unique<ShortWriteLockWait>(bound));
+    table.Refresh();  // a read goes on under the other user's write lock
+    EXPECT_EQ(table.RecordCount(), 1);
+    const auto start = Clock::now();
+    try {
+      TableTransaction write(session, file);
+      ADD_FAILURE() << "began a write through another user's lock";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.Failure(), DatabaseFailure::Refused) << error.what();
+    }
+    const auto waited = Clock::now() - start;
+    if (c.shortWait) {
+      EXPECT_GE(waited, 50ms);
+      EXPECT_LT(waited, 400ms);
+    } else {
+      EXPECT_GE(waited, kSessionWait);
+      EXPECT_LT(waited, kSessionWait + 1000ms);
+    }
+    while (!bounds.empty()) bounds.pop_back();  // innermost first, as scopes end
+  }
+  {
+    // Gone, the bound no longer holds.
+    { ShortWriteLockWait bound(50ms); }
+    const auto start = Clock::now();
+    EXPECT_THROW(TableTransaction(session, file), DatabaseError);
+    EXPECT_GE(Clock::now() - start, kSessionWait);
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+
+  // The other user reads for a while: the commit waits for it past the bound.
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Person", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread reading([other] {
+    std::this_thread::sleep_for(200ms);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  {
+    ShortWriteLockWait bound(50ms);
+    TableTransaction write(session, file);
+    test::AddPerson(table, "b", 2);
+    EXPECT_NO_THROW(write.Commit());
+  }
+  reading.join();
+  sqlite3_close(other);
+  EXPECT_EQ(Contents(file), "1|a|1\n2|b|2\n");
+}
+
 TEST(TableFaultTest, AChangeAcrossJoinedFilesCommitsWholeOrNotAtAll) {
   fs::path left = test::PersonFolder(), right = test::PersonFolder();
   FaultHookGuard guard;
