@@ -582,6 +582,10 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   TDM3* dm3 = host_.DataModule3();
   if (!dm3 || !dm3->SeatInfoWorkTable.Active()) return;
   BindGrid();
+  // Presence changes the seat table refused are written before the voters
+  // are counted, so the count shown is the one the votes will use; a table
+  // that still refuses them refuses vote mode here (the caller's hook tells).
+  dm3->WriteWaitingSeatRows();
   std::int32_t voters = 0;
   const VoteModeRefusal refusal = CheckVoteModeStart(dm3->SeatInfoWorkTable, host_.Settings().ReplyFunction, voters);
   presentVoterCount_ = voters;

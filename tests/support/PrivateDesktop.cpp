@@ -143,7 +143,8 @@ bool PrivateDesktop::XdoTool(const std::string& words, std::string* output) cons
 }
 
 bool PrivateDesktop::Click(int x, int y) const {
-  return XdoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  return XdoTool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                 " mousedown 1 sleep 0.15 mouseup 1");
 }
 
 bool PrivateDesktop::Keys(const std::string& keys) const { return XdoTool("key --delay 60 " + keys); }

@@ -69,7 +69,8 @@ class PrivateDesktop {
   // Runs xdotool with these words on the desktop; its output, trimmed.
   // False when it failed.
   bool XdoTool(const std::string& words, std::string* output = nullptr) const;
-  // A left click at a point of the desktop, in its pixels.
+  // A left click at a point of the desktop, in its pixels, as a person makes
+  // it: the release comes 0.15 s after the press.
   bool Click(int x, int y) const;
   // Keys pressed on the window that has the focus ("alt+f", "Return").
   bool Keys(const std::string& keys) const;
