@@ -117,7 +117,9 @@ bool ContentCannotBeRead(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const DatabaseError& error) {
-    return error.Failure() != DatabaseFailure::Other;
+    // A lock or a disk that refused may pass later; only a file missing or
+    // damaged says its content cannot be read.
+    return error.Failure() == DatabaseFailure::Missing || error.Failure() == DatabaseFailure::Damaged;
   } catch (...) {
     return false;
   }

@@ -152,18 +152,20 @@ TEST_F(VoteReopenedSeatTest, TryAgainOnAHandEntryAfterTheTimeReadsTheUnitBack) {
   EXPECT_EQ(t.NotVoted, 0);
 }
 
-// The unit is still silent: the reopened seat gets two asks, as a first
-// spoiled reading in the final sweep does, and then waits as a bad reading;
-// the vote does not end until the operator enters it by hand.
+// The unit is still silent: the reopened seat is asked at every visit and
+// waits as a bad reading; the vote does not end until the operator enters it
+// by hand.
 TEST_F(VoteReopenedSeatTest, TryAgainOnAHandEntryAfterTheTimeWithTheUnitSilentWaitsForTheOperator) {
   HandEntryTakenByTheSweep();
   ASSERT_TRUE(Settle(kSeat, kReadAgain));
   EXPECT_EQ(Count(Pass({kUnit}), kUnit), 1) << "read again";
   EXPECT_EQ(Field(kSeat, "VoteResultReadError"), 1);
   EXPECT_EQ(Count(Pass({kUnit}), kUnit), 1) << "asked once more";
-  EXPECT_EQ(Count(Pass({}), kUnit), 0) << "and then left to the operator";
+  // Try again gave the unit vote mode after the time: while it stays silent
+  // it is read at every visit, not only once more, and the vote waits.
+  EXPECT_EQ(Count(Pass({kUnit}), kUnit), 1) << "read at the next visit too";
   ASSERT_TRUE(Settle(kHeldOpen, kAbstain));
-  for (int i = 0; i < 3; ++i) Pass({});
+  for (int i = 0; i < 3; ++i) Pass({kUnit});
   EXPECT_FALSE(Ended()) << "the vote ended with seat 3 unsettled";
   EXPECT_EQ(Tally().BadReadings, 1);
   EXPECT_EQ(Field(kSeat, "VoteResultReadError"), 1);

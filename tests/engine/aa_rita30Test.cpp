@@ -431,8 +431,8 @@ TEST_F(AttendanceReaderTest, LinesTheTablesRefuseAreHandedAgainBeforeLaterLines)
     RefusingConsumer consumer;
     Notices notices;
     test::WriteFileText(file_, Line(1) + "\r\ngarbage\r\n" + Line(2) + "\r\n");
-    auto reader =
-        std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer, notices.Function());
+    auto reader = std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer,
+                                                          notices.Function(), clock_);
     reader->Start();
     ASSERT_TRUE(WaitUntil([&] { return !consumer.refused.empty(); }));
     // Written while the first lines wait: read only after them.
@@ -441,12 +441,12 @@ TEST_F(AttendanceReaderTest, LinesTheTablesRefuseAreHandedAgainBeforeLaterLines)
     if (stopWhileRefused) {
       reader.reset();
       EXPECT_TRUE(consumer.records.empty());
-      reader =
-          std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer, notices.Function());
+      reader = std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer,
+                                                       notices.Function(), clock_);
       reader->Start();
     }
     consumer.refusing = false;
-    EXPECT_TRUE(WaitUntil([&] { return consumer.records.size() >= 3 && Gone(); }));
+    EXPECT_TRUE(WaitAsTimePasses([&] { return consumer.records.size() >= 3 && Gone(); }));
     reader.reset();
     EXPECT_EQ(consumer.Ids(), (std::vector<std::int64_t>{1, 2, 3}));
     for (const auto& ids : consumer.refused) EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2}));
