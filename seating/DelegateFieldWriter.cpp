@@ -31,10 +31,12 @@ void WriteDelegateField(TDM1& dm1, const char* field, const std::vector<std::pai
   dm1.RefreshDelegateTables();
   for (Table* t : {&dm1.SeatingTable, &dm1.SeatingSearchTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
-  if (seatInformation && DM3) {
+  // The seats' rows in one write too: a seat table that refuses it (a full
+  // disk, another user's lock) is waited for once and told in one box naming
+  // every delegate whose row waits, not once per delegate.
+  if (seatInformation && DM3 && !written.empty()) {
     writer.Refresh();
-    for (std::int32_t id : written)
-      if (writer.Locate("DelegateID", id)) DM3->UpdateDelegateInSeatInformation(id, writer);
+    DM3->UpdateDelegatesInSeatInformation(written, writer);
   }
 }
 

@@ -15,8 +15,8 @@ class TDM1;
 // Writes each delegate's value into field in one transaction, past the data
 // module's per-row events, then brings its views up to date once: the
 // delegate and seat cursors are re-read, and with seatInformation the
-// run-time seat table takes each changed delegate (presence reaches the
-// engine). A delegate that no longer exists is skipped.
+// run-time seat table takes the changed delegates in one write (presence
+// reaches the engine). A delegate that no longer exists is skipped.
 void WriteDelegateField(TDM1& dm1, const char* field, const std::vector<std::pair<std::int32_t, QVariant>>& values,
                         bool seatInformation);
 

@@ -7,10 +7,15 @@
 
 #include <unistd.h>
 #include <QCoreApplication>
+#include <chrono>
 #include <functional>
+#include <memory>
 
+#include "engine/EngineNames.h"
 #include "engine/StringTable.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
+#include "platform/tables/TableEngine.h"
 #include "seating/WelcomeLine.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
@@ -444,6 +449,61 @@ TEST(TRollCall, AKilledStartOrCancelLeavesTheUnitsAsBeforeOrAllChanged) {
         ::testing::KilledBySignal(SIGKILL), "kill point");
     EXPECT_EQ(data.Units(), c.after);
     EXPECT_EQ(data.Db("Seating.DB", "PRAGMA integrity_check"), "ok\n");
+  }
+}
+
+// The start marks every seated delegate absent in one write; a seat table
+// that refuses it (a full disk, another user's lock) keeps their seat rows
+// waiting: one box names them all, and the window waits for the lock once,
+// not once per delegate. Cancel under the same refusal tells nothing new.
+TEST(TRollCall, AStartTheSeatTableRefusesGivesOneBoxAndOneWait) {
+  using namespace std::chrono_literals;
+  for (const char* fault : {"disk full", "locked"}) {
+    SCOPED_TRACE(fault);
+    test::DelegateDatabase db;
+    RollCallHost seatingHost;
+    TRollCall rollCall(*db.dm1, seatingHost);
+    const char* names[][2] = {{"Anna", "Berg"}, {"Bo", "Cole"}, {"Cai", "Dahl"}, {"Dag", "Ek"}};
+    for (int seat = 1; seat <= 4; ++seat) {
+      const std::int32_t id = db.AddDelegate(names[seat - 1][0], names[seat - 1][1]);
+      db.AddSeat(seat, 1000 + seat, id, id, "Yes");
+      db.dm1->SetDelegatePresent(id, db.dm1->PresentYesText);
+    }
+    db.StartRunTimeTables();
+    const std::filesystem::path seatFile = db.dataRoot / kSeatInformationFile;
+    const char* presence =
+        "SELECT group_concat(IsPresent, '|') FROM (SELECT IsPresent FROM SeatInformation ORDER BY SeatNumber)";
+    ASSERT_EQ(test::Sqlite(seatFile, presence), "1|1|1|1\n");
+
+    test::BoxRecorder boxes;
+    TableSession other("Other");
+    std::unique_ptr<TableTransaction> hold;
+    if (std::string(fault) == "locked")
+      hold = std::make_unique<TableTransaction>(other, seatFile);
+    else
+      SetFileFaultHook([](const std::filesystem::path& target) {
+        return target.filename() == kSeatInformationFile ? FileFault::DiskFull : FileFault::None;
+      });
+    const auto started = std::chrono::steady_clock::now();
+    rollCall.StartRollCall(TRollCall::kTraditional);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"), "No,No,No,No\n");
+    EXPECT_EQ(db.dm3->WaitingSeatRows().size(), 4u);
+    EXPECT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.Texts());
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(boxes.Texts().back().find("presence of Anna Berg, Bo Cole, Cai Dahl, Dag Ek "), std::string::npos)
+        << boxes.Texts().back();
+    // One wait for the lock (the table's 5 s), not one per delegate.
+    EXPECT_LT(took, 9s);
+
+    rollCall.RestoreSeats();
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"), "Yes,Yes,Yes,Yes\n");
+    EXPECT_EQ(boxes.boxes.size(), 1u) << ::testing::PrintToString(boxes.Texts());
+    hold.reset();
+    SetFileFaultHook({});
+    db.dm3->WriteWaitingSeatRows();
+    EXPECT_EQ(test::Sqlite(seatFile, presence), "1|1|1|1\n");
+    EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
   }
 }
 
