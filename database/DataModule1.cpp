@@ -825,11 +825,17 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     attendanceWaiting_.clear();
   }
   lines.clear();
+  for (std::int32_t delegateID : posted) ++attendanceMarks_[delegateID];
   if (!posted.empty()) {
     RefreshAfterDelegatePosts();
     if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
   }
   return AttendanceApplied::Taken;
+}
+
+std::uint64_t TDM1::AttendanceMarks(std::int32_t delegateID) const {
+  const auto found = attendanceMarks_.find(delegateID);
+  return found == attendanceMarks_.end() ? 0 : found->second;
 }
 
 // ---------------------------------------------------------------------------

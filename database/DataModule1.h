@@ -85,6 +85,10 @@ class TDM1 : public AttendanceConsumer {
   // Lines the tables refuse are left for the reader to hand again; the
   // operator is told whose arrivals and departures wait.
   AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override;
+  // How many access-terminal lines have set the delegate's presence since
+  // the module opened: a step that wrote presence tells by it whether a
+  // terminal has written it since.
+  std::uint64_t AttendanceMarks(std::int32_t delegateID) const;
 
   // Whole-seat-list operations.
   SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);
@@ -160,6 +164,8 @@ class TDM1 : public AttendanceConsumer {
   QString attendanceWaiting_;
   // While set, the delegates posted are collected here and followed once.
   std::vector<std::int32_t>* postedDelegates_ = nullptr;
+  // The access-terminal lines applied to each delegate.
+  std::map<std::int32_t, std::uint64_t> attendanceMarks_;
 };
 
 // The program's one delegate data module, while it exists.

@@ -8,7 +8,8 @@
 namespace vandrel {
 
 void WriteDelegateField(TDM1& dm1, const char* field, const std::vector<std::pair<std::int32_t, QVariant>>& values,
-                        bool seatInformation) {
+                        bool seatInformation,
+                        const std::function<bool(std::int32_t id, const QVariant& current)>& onlyWhere) {
   if (values.empty()) return;
   Table& delegates = dm1.DelegateTable;
   Table writer(delegates.Session());
@@ -21,6 +22,7 @@ void WriteDelegateField(TDM1& dm1, const char* field, const std::vector<std::pai
     for (const auto& [id, value] : values) {
       if (id <= 0 || !writer.Locate("DelegateID", id)) continue;
       if (writer.FieldByName(field) == value) continue;
+      if (onlyWhere && !onlyWhere(id, writer.FieldByName(field))) continue;
       ScopedEdit edit(writer);
       writer.SetFieldValue(field, value);
       edit.Commit();

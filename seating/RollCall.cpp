@@ -97,6 +97,7 @@ void TRollCall::OperatorActed() {
 
 void TRollCall::Reset() {
   OperatorActed();
+  written_.clear();
   SetPresentCount(0);
   WriteWelcomeLine(QString());
   RollCallMode = kIdle;
@@ -134,6 +135,8 @@ void TRollCall::StartRollCall(int mode) {
       saveSeats();
     // Every seated delegate absent at once: one write, one refresh.
     WriteDelegateField(dm1_, "Present", absent, true);
+    written_.clear();
+    for (const auto& [id, value] : absent) RememberPresence(id, value.toString());
     seats.First();
   }
   ReceivedUnits.clear();
@@ -180,13 +183,32 @@ void TRollCall::RestoreSeats() {
       InOneWrite(seats, restoreSeats);
     else
       restoreSeats();
-    WriteDelegateField(dm1_, "Present", presence, true);
+    // Read inside the write: lines the terminals handed while the progress
+    // window let events in are seen too.
+    WriteDelegateField(dm1_, "Present", presence, true,
+                       [this](std::int32_t id, const QVariant& current) { return StillAsWritten(id, current); });
     seats.First();
   }
   dm1_.SeatingTable.Refresh();
   dm1_.SeatingSearchTable.Refresh();
   SavedSeats.clear();
   Reset();
+}
+
+void TRollCall::RememberPresence(std::int32_t delegateID, const QString& text) {
+  written_[delegateID] = {text, dm1_.AttendanceMarks(delegateID)};
+}
+
+bool TRollCall::WritePresence(std::int32_t delegateID, const QString& text) {
+  if (!dm1_.SetDelegatePresent(delegateID, text)) return false;
+  RememberPresence(delegateID, text);
+  return true;
+}
+
+bool TRollCall::StillAsWritten(std::int32_t delegateID, const QVariant& current) const {
+  const auto found = written_.find(delegateID);
+  return found != written_.end() && current.toString() == found->second.presence &&
+         dm1_.AttendanceMarks(delegateID) == found->second.terminalMarks;
 }
 
 QString TRollCall::SeatLine(const QString& prefix) const {
@@ -208,7 +230,7 @@ void TRollCall::MarkSeatPresent() {
   const Table& seats = dm1_.SeatingTable;
   // An empty seat has nobody to count.
   if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText) return;
-  if (!dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) return;
+  if (!WritePresence(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) return;
   SetPresentCount(PresentCount + 1);
   ShowSeatPresence();
 }
@@ -234,7 +256,7 @@ void TRollCall::MarkAbsent() {
   const bool wasPresent = FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText;
   // A delegate the roll call did not count (present before it, or in a text
   // of neither word) does not lower the count below what it found.
-  if (!dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentNoText)) return;
+  if (!WritePresence(FieldInt(seats, "DelegateID"), dm1_.PresentNoText)) return;
   if (wasPresent && PresentCount > 0) SetPresentCount(PresentCount - 1);
   ShowSeatPresence();
 }
@@ -284,7 +306,7 @@ void TRollCall::MatchCalledSeat(std::uint32_t unit) {
       MarkSeatPresent();
     } else if (SeatHasDelegate(seats)) {
       // The same unit again on its own seat: marked again, counted once.
-      dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText);
+      WritePresence(FieldInt(seats, "DelegateID"), dm1_.PresentYesText);
     }
   } else {
     Message(strRollCallBusySeat, unit);

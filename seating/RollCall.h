@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace vandrel {
@@ -50,7 +51,10 @@ class TRollCall {
   void StartRollCall(int mode);
   // Done: presence and unit numbers stay as the roll call left them.
   void FinishRollCall();
-  // Cancel: every seat gets back what the start saved, then idle.
+  // Cancel: every seat gets back the unit the start saved, and every seated
+  // delegate the presence it saved unless an access terminal (or another
+  // writer) changed it since the roll call last wrote it: a badge read
+  // while the roll call ran stays, as Done would keep it. Then idle.
   void RestoreSeats();
   // The idle state: count 0, the welcome line empty, no mode.
   void Reset();
@@ -91,6 +95,18 @@ class TRollCall {
     kQuiet,  // a box was answered: none again until the operator acts
   };
 
+  // What the roll call last wrote as a delegate's presence, with the
+  // count of access-terminal lines applied to him by then.
+  struct WrittenPresence {
+    QString presence;
+    std::uint64_t terminalMarks = 0;
+  };
+  // Writes a delegate's presence and remembers it as the roll call's own.
+  bool WritePresence(std::int32_t delegateID, const QString& text);
+  void RememberPresence(std::int32_t delegateID, const QString& text);
+  // Whether the delegate's presence, read now as current, is still what the
+  // roll call last wrote: no terminal line and no other write came since.
+  bool StillAsWritten(std::int32_t delegateID, const QVariant& current) const;
   void MatchCalledSeat(std::uint32_t unit);
   void MatchFreeArrivals();
   // Marks the current seat's delegate present and counts him, unless he is
@@ -117,6 +133,7 @@ class TRollCall {
   // (through the events they process) leaves the queue alone.
   bool busy_ = false;
   Telling telling_ = Telling::kBox;
+  std::map<std::int32_t, WrittenPresence> written_;
   // The context of the boxes waiting to open: gone with the roll call.
   QObject boxes_;
 };

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <chrono>
 
+#include "engine/aa_rita30.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "seating/WelcomeLine.h"
@@ -242,6 +244,74 @@ TEST(TRollCallDashForm, FreeArrivalGreetsUnitsPressingOnTheSimulatedCentralUnit)
   form.CancelButtonClick();
   EXPECT_EQ(data.Presence(), "Yes,Yes,Yes\n") << "Cancel puts back what the start found";
   engine.Deactivate();
+}
+
+// Seats 1 to 5 with units 1001 to 1005 and delegates D1 to D5 wearing
+// badges 11 to 15; D1, D2 and D4 present before the roll call.
+struct BadgeData : test::DelegateDatabase {
+  DashHost seatingHost;
+  test::BoxRecorder boxes;
+
+  BadgeData() {
+    for (int seat = 1; seat <= 5; ++seat) {
+      const std::int32_t id =
+          AddDelegate(QStringLiteral("D%1").arg(seat), QStringLiteral("L%1").arg(seat), 1.0, 10 + seat);
+      AddSeat(seat, 1000 + seat, id, id);
+      dm1->SetDelegatePresent(id, seat == 3 || seat == 5 ? dm1->PresentNoText : dm1->PresentYesText);
+    }
+    dm1->SeatingTable.Refresh();
+  }
+  std::string Presence() const {
+    return Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM (SELECT Present FROM Delegate ORDER BY IDNumber)");
+  }
+};
+
+// The access terminals go on reading badges while a roll call runs. Cancel
+// puts back what the roll call itself wrote, and only that: an arrival or a
+// departure a terminal read meanwhile stays, also a departure of a delegate
+// the roll call had marked absent already, and also one that came after the
+// roll call had marked him present. Closing the window cancels alike.
+TEST(TRollCallDashForm, CancelKeepsTheArrivalsAndDeparturesTheTerminalsReadMeanwhile) {
+  using namespace std::chrono_literals;
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "the close box" : "Cancel");
+    BadgeData data;
+    const std::filesystem::path attendance = test::MakeTempFolder("attendance");
+    autoattendance_rita30 reader(attendance.string(), "registrations.txt", *data.dm1,
+                                 [](std::int32_t, bool, const std::string&) {});
+    reader.Start();
+    TRollCallDashForm form(nullptr, *data.dm1, data.seatingHost, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);  // traditional: every seat absent, seat 1 called
+    ASSERT_EQ(form.RollCallMode(), 2);
+    QTest::mouseClick(form.PresentButton, Qt::LeftButton);  // D1
+    QTest::mouseClick(form.DBNavigator->ButtonOf(SeatNavigator::nbLast), Qt::LeftButton);
+    ASSERT_EQ(form.SeatNumberDBEdit->GetText(), "5");
+    QTest::mouseClick(form.PresentButton, Qt::LeftButton);  // D5
+    ASSERT_EQ(data.Presence(), "Yes,No,No,No,Yes\n");
+
+    // D1 leaves after the roll call marked him, D2 leaves after it marked
+    // him absent, D3 arrives.
+    const std::string date = data.host.today.toString("MM-dd-yyyy").toStdString();
+    test::WriteFileText(attendance / "registrations.txt", date + " 09:10:01,11,01:EXIT (00)\r\n" + date +
+                                                              " 09:10:02,12,01:EXIT (00)\r\n" + date +
+                                                              " 09:10:03,13,03:GATE (03)\r\n");
+    ASSERT_EQ(WaitProcessingEvents([&] { return data.Presence() == "No,No,Yes,No,Yes\n"; }, nullptr, 20s),
+              WaitResult::Done)
+        << data.Presence();
+
+    if (closeBox) {
+      data.boxes.answers = {kModalYes};
+      form.close();
+    } else {
+      QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(form.RollCallMode(), 0);
+    // D4 and D5 get back what the start found; the terminals' three stay.
+    EXPECT_EQ(data.Presence(), "No,No,Yes,Yes,No\n");
+    reader.Stop();
+  }
 }
 
 }  // namespace
