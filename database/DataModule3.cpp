@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "database/DataModule1.h"
@@ -29,9 +30,20 @@ constexpr const char* kRunTimeFields[] = {
     "VoteResultString",        "VoteResultUpdated",      "VoteResultReadError",    "VoteResultManuallyEntered",
     "VoteResultFinalReadDone", "VotingUnitIsInVoteMode", "VotingSendVoteMode"};
 
+// A battery reading belongs to the unit that gave it, not to the seat.
+bool IsBatteryField(const char* field) {
+  return std::string_view(field) == "DUBatteryLevel" || std::string_view(field) == "BatteryLevelUpdateTime";
+}
+
+void ClearBatteryReading(Table& row) {
+  row.SetFieldValue("DUBatteryLevel", 0);
+  row.SetFieldValue("BatteryLevelUpdateTime", 0.0);
+}
+
 }  // namespace
 
 struct TDM3::RunTimeValues {
+  std::int32_t unit = 0;         // the seat's unit when the values were read
   std::vector<QVariant> values;  // in the order of kRunTimeFields
 };
 
@@ -128,7 +140,9 @@ Table& TDM3::Writer() {
 }
 
 void TDM3::RefreshViews() {
-  for (Table* t : {&SeatInfoForVoteControlTable, &SeatInfoWorkTable})
+  // The battery tab's view too: a repaint does not read the rows again, and
+  // the battery readings are told against the seat the view shows a unit on.
+  for (Table* t : {&SeatInfoForVoteControlTable, &SeatInfoWorkTable, &SeatInfoForBatteryStatusTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
 }
 
@@ -178,15 +192,17 @@ void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
   t.SetFieldValue("DelegateUnitID", unit);
   t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
   t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
-  t.SetFieldValue("DUBatteryLevel", 0);
-  t.SetFieldValue("BatteryLevelUpdateTime", 0.0);
+  ClearBatteryReading(t);
   t.SetFieldValue("AccumulatedSpeakingTime", 0);
   if (delegate)
     FillDelegatePart(t, *delegate, true);
   else
     ClearDelegatePart(t);
+  // A seat that has another unit now keeps no reading of the one it had.
   if (kept)
-    for (size_t i = 0; i < std::size(kRunTimeFields); ++i) t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
+    for (size_t i = 0; i < std::size(kRunTimeFields); ++i)
+      if (kept->unit == unit || !IsBatteryField(kRunTimeFields[i]))
+        t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
   row.Commit();
 }
 
@@ -199,8 +215,10 @@ bool TDM3::RebuildSeatInformation() {
   // The run-time values of the seats that stay.
   std::map<std::int32_t, RunTimeValues> kept;
   const int idField = t.FieldIndex("SeatInfoID");
+  const int unitField = t.FieldIndex("DelegateUnitID");
   for (int row = 0; row < t.RecordCount(); ++row) {
     RunTimeValues& values = kept[t.ValueAt(row, idField).toInt()];
+    values.unit = t.ValueAt(row, unitField).toInt();
     for (const char* field : kRunTimeFields) values.values.push_back(t.ValueAt(row, t.FieldIndex(field)));
   }
   try {
@@ -244,6 +262,8 @@ void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Datas
     const Dataset* delegate = delegateChanged ? FindDelegate(delegateID) : nullptr;
     ScopedEdit edit(t);
     t.SetFieldValue("SeatNumber", seating.FieldByName("SeatNumber"));
+    // The seat's reading was its old unit's: the new one has given none.
+    if (IntOf(t, "DelegateUnitID") != unit) ClearBatteryReading(t);
     t.SetFieldValue("DelegateUnitID", unit);
     if (!unitCounts) {
       t.SetFieldValue("IsPresent", 0);

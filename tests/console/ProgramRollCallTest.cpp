@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "platform/os/SettingsStore.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/engine/SimFrameLog.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel::rollcallrun {
 namespace {
@@ -28,7 +30,8 @@ using namespace std::chrono_literals;
 
 const std::string kWrongDelegate = "Wrong delegate responded to roll call!";
 const std::string kUnknownUnit = "A delegate with an unknown unit tried to report as present!";
-constexpr int kTraditional = 1;  // the modes' items
+constexpr int kConnectUnitID = 0;  // the modes' items
+constexpr int kTraditional = 1;
 constexpr int kFreeArrival = 2;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -241,6 +244,87 @@ TEST(ProgramRollCall, TheSilentLinesBoxGoesWhenTheCentralUnitAnswersWhateverBoxI
     SCOPED_TRACE(c.name);
     check(c);
   }
+}
+
+// The seat table's rows as the battery tab's grid shows them: seat, unit
+// and battery level of each row, "|" between rows.
+std::string BatteryGrid(test::ProgramRun& run) {
+  std::string grid;
+  const int rows = std::atoi(run.Value("rows BatteryStatusScDBGrid").c_str());
+  for (int row = 0; row < rows; ++row) {
+    const std::string at = "cell BatteryStatusScDBGrid " + std::to_string(row) + " ";
+    grid += (row ? "|" : "") + run.Value(at + "SeatNumber") + ":" + run.Value(at + "DelegateUnitID") + ":" +
+            run.Value(at + "DUBatteryLevel");
+  }
+  return grid;
+}
+
+std::string StoredBattery(test::ProgramRun& run) {
+  return test::Sqlite(run.DataRoot() / "SeatInformation.DB",
+                      "SELECT group_concat(SeatNumber || ':' || DelegateUnitID || ':' || DUBatteryLevel, '|') FROM "
+                      "(SELECT * FROM SeatInformation ORDER BY SeatNumber)");
+}
+
+// A connect roll call gives the seats other units, and a unit reports its
+// battery on the seat the roll call gave it; Cancel puts the units back.
+// The battery tab then shows every seat with its own unit again, no seat
+// keeps a reading its own unit did not give, and the next reading is logged
+// and stored on the seat its unit is on.
+TEST(ProgramRollCall, AfterACancelledConnectRollCallTheBatteryTabShowsEachSeatWithItsOwnUnit) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  LogToOutput(run);
+  {
+    // The battery readings are the conference's entries.
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("ConferenceLoggingEnabled", 1);
+  }
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("BatteryStatusScDBGrid")) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return BatteryGrid(run) == "1:1001:0|2:1002:0|3:1003:0|4:1004:0"; }, 20s))
+      << BatteryGrid(run);
+  ASSERT_TRUE(StartRollCall(run, kConnectUnitID)) << run.Error();
+  // Seat 1 takes unit 1002, seat 2 unit 1001, seat 3 unit 1003. A press
+  // reports the unit's battery before the roll call has given it its seat
+  // (a reading of a unit on no seat is dropped): each presses again on its
+  // new seat, with a level of its own.
+  const std::string seats[] = {"1002", "1001", "1003"};
+  const std::string levels[] = {"150", "200", "210"};
+  for (int seat = 0; seat < 3; ++seat) {
+    if (seat > 0) {
+      ASSERT_TRUE(run.Step("click DBNavigatorNext"));
+    }
+    ASSERT_TRUE(run.Sim().Script({"request " + seats[seat]}));
+    ASSERT_TRUE(run.WaitFor([&] { return run.Value("get DelegateUnitIDDBEdit") == seats[seat]; }, 20s))
+        << seats[seat] << ": " << run.Value("get DelegateUnitIDDBEdit");
+    ASSERT_TRUE(run.Sim().Script({"status " + seats[seat] + " " + levels[seat], "request " + seats[seat]}));
+    const std::string stored = std::to_string(seat + 1) + ":" + seats[seat] + ":" + levels[seat];
+    ASSERT_TRUE(run.WaitFor([&] { return StoredBattery(run).find(stored) != std::string::npos; }, 20s))
+        << StoredBattery(run);
+  }
+  // Logged on the seat the roll call gave the unit, where it is stored.
+  EXPECT_TRUE(run.WaitFor([&] { return LoggedLines(run, "Delegate 1 seat number 1 ID number 1002") == 1; }, 20s))
+      << test::ReadFileText(run.Root() / "program.log");
+  ASSERT_TRUE(run.WaitFor([&] { return StoredBattery(run) == "1:1002:150|2:1001:200|3:1003:210\n"; }, 20s))
+      << StoredBattery(run);
+  ASSERT_TRUE(run.Step("click CancelButton"));
+  ASSERT_TRUE(run.Step("click CloseButton"));
+  ASSERT_TRUE(run.WaitFor([&] { return !test::ProgramRun::Listed(run.Command("windows"), "RollCallDashForm"); }, 20s));
+
+  // Seats 1 and 2 have their own units back, whose readings went with the
+  // roll call; seat 3 kept its unit and its reading.
+  EXPECT_EQ(BatteryGrid(run), "1:1001:0|2:1002:0|3:1003:210|4:1004:0") << "the grid shows the roll call's seats";
+  EXPECT_EQ(StoredBattery(run), "1:1001:0|2:1002:0|3:1003:210|4:1004:0\n") << "a seat keeps another unit's reading";
+  ASSERT_TRUE(run.Sim().Script({"status 1002 180", "request 1002"}));
+  EXPECT_TRUE(run.WaitFor([&] { return StoredBattery(run) == "1:1001:0|2:1002:180|3:1003:210|4:1004:0\n"; }, 20s))
+      << StoredBattery(run);
+  EXPECT_TRUE(run.WaitFor([&] { return BatteryGrid(run) == "1:1001:0|2:1002:180|3:1003:210|4:1004:0"; }, 20s))
+      << BatteryGrid(run);
+  EXPECT_TRUE(run.WaitFor([&] { return LoggedLines(run, "seat number 2 ID number 1002") == 1; }, 20s))
+      << test::ReadFileText(run.Root() / "program.log");
+  EXPECT_EQ(LoggedLines(run, "seat number 1 ID number 1002"), 1) << test::ReadFileText(run.Root() / "program.log");
+  EXPECT_TRUE(run.Close()) << run.Error();
 }
 
 }  // namespace

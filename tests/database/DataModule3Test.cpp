@@ -226,6 +226,42 @@ TEST(DataModule3Test, ARebuildKeepsTheRunTimeValuesOfStayingSeatsAndWaitsForVote
   EXPECT_EQ(SeatInfo(db, query), "1|1234|77|46000.5|2|'No'|1\n3|0|0|0.0|NULL|NULL|NULL\n");
 }
 
+// A battery reading belongs to the unit that gave it: a seat given another
+// unit (by the seat list or a rebuild) keeps no reading of the old one,
+// and the battery tab's view reads the seats again at every change.
+TEST(DataModule3Test, ASeatGivenAnotherUnitKeepsNoReadingOfTheOldOne) {
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuild" : "seat list");
+    DelegateDatabase db;
+    db.AddSeat(1, 1001);
+    db.AddSeat(2, 1002);
+    db.StartRunTimeTables();
+    SeatInfo(db, "UPDATE SeatInformation SET DUBatteryLevel = 150 + SeatNumber, BatteryLevelUpdateTime = 46000.5");
+    Refresh(db);
+    Table& battery = db.dm3->SeatInfoForBatteryStatusTable;
+    ASSERT_TRUE(battery.Locate("DelegateUnitID", 1001));
+    Table& s = db.dm1->SeatingTable;
+    ASSERT_TRUE(s.Locate("SeatNumber", 1));
+    if (rebuild) {
+      test::Sqlite(db.folder / "Seating.DB", "UPDATE Seating SET DelegateUnitID = 1005 WHERE SeatNumber = 1");
+      s.Refresh();
+      ASSERT_TRUE(db.dm3->RebuildSeatInformation());
+    } else {
+      s.Edit();
+      s.SetFieldValue("DelegateUnitID", 1005);
+      s.Post();
+    }
+    EXPECT_EQ(SeatInfo(db,
+                       "SELECT group_concat(SeatNumber || ':' || DelegateUnitID || ':' || DUBatteryLevel || ':' || "
+                       "BatteryLevelUpdateTime, '|') FROM (SELECT * FROM SeatInformation ORDER BY SeatNumber)"),
+              "1:1005:0:0.0|2:1002:152:46000.5\n");
+    EXPECT_FALSE(battery.Locate("DelegateUnitID", 1001)) << "the battery view shows the seat's old unit";
+    EXPECT_TRUE(battery.Locate("DelegateUnitID", 1005) && battery.FieldByName("SeatNumber").toInt() == 1 &&
+                battery.FieldByName("DUBatteryLevel").toInt() == 0)
+        << "the battery view shows no seat with the new unit, or its old reading";
+  }
+}
+
 // A rebuild that fails (here the disk fills while it writes) leaves the
 // table as it was, and every view shows those rows, not the half-written ones.
 TEST(DataModule3Test, AFailedRebuildLeavesTheViewsShowingTheOldRows) {
