@@ -201,8 +201,7 @@ void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
   // A seat that has another unit now keeps no reading of the one it had.
   if (kept)
     for (size_t i = 0; i < std::size(kRunTimeFields); ++i)
-      if (kept->unit == unit || !IsBatteryField(kRunTimeFields[i]))
-        t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
+      if (kept->unit == unit || !IsBatteryField(kRunTimeFields[i])) t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
   row.Commit();
 }
 
