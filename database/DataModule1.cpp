@@ -243,21 +243,20 @@ bool TDM1::OpenTables() {
 }
 
 void TDM1::JoinAttendanceTables() {
-  delegateLogJoined_ = false;
   attendanceReadTable_.SetTableName({});
   TableSession& session = DelegateTable.Session();
   try {
     session.Join(DelegateTable.FilePath(), DelegateLogTable.FilePath());
   } catch (const DatabaseError&) {
-    return;  // open in this session already: marks and rows commit one after the other
+    return;  // open in this session already: it commits as it was opened (SharesTheDelegateWrite)
   }
-  delegateLogJoined_ = true;
   if (folders_.DataRoot.empty()) return;
   const std::filesystem::path file = folders_.DataRoot / tables::kAttendanceReadFile;
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
     // A data root of an older version has none yet.
-    const std::filesystem::path source = folders_.ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / tables::kAttendanceReadFile;
+    const std::filesystem::path source =
+        folders_.ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / tables::kAttendanceReadFile;
     if (folders_.ProgramFolder.empty() || !std::filesystem::exists(source, error)) return;
     if ((error = CopyFileAtomically(source, file))) {
       host_.LogEvent(kAttendanceFileFailedEvent, true,
@@ -273,6 +272,17 @@ void TDM1::JoinAttendanceTables() {
   }
   attendanceReadTable_.SetDatabaseName(folders_.DataRoot);
   attendanceReadTable_.SetTableName(tables::kAttendanceReadFile);
+}
+
+bool TDM1::SharesTheDelegateWrite(const Table& table) {
+  if (!table.Active() || !DelegateTable.Active()) return false;
+  TableSession& session = DelegateTable.Session();
+  TableConnection& delegates = session.Acquire(DelegateTable.FilePath());
+  TableConnection& other = session.Acquire(table.FilePath());
+  const bool shared = delegates.Handle() == other.Handle();
+  session.Release(other);
+  session.Release(delegates);
+  return shared;
 }
 
 void TDM1::CloseTables() {
@@ -880,7 +890,8 @@ void TDM1::AttendanceLineDropped(const std::string& text) {
 AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
   const std::optional<std::vector<AttendanceReadPoint>> points = std::move(nextReadPoints_);
   nextReadPoints_.reset();
-  const bool recording = points && delegateLogJoined_ && attendanceReadTable_.Active();
+  const bool logShared = SharesTheDelegateWrite(DelegateLogTable);
+  const bool recording = points && logShared && SharesTheDelegateWrite(attendanceReadTable_);
   if (lines.empty() && !recording) return AttendanceApplied::Taken;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
@@ -897,7 +908,7 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
     std::optional<TableTransaction> log;
-    if (!delegateLogJoined_) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
+    if (!logShared) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);
     for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, times);
     if (recording) WriteReadPoints(*points);

@@ -157,13 +157,14 @@ class TDM1 : public AttendanceConsumer {
   using LastLogged = std::map<std::int32_t, bool>;
   // The time of the latest line applied to each delegate.
   using LineTimes = std::map<std::int32_t, QDateTime>;
-  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
-                           LineTimes& times);
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last, LineTimes& times);
   // Joins the delegate log and the read points' table to the delegate table,
   // so that one write holds all three; the read points' table is made in the
   // data root when missing.
   void JoinAttendanceTables();
   void WriteReadPoints(const std::vector<AttendanceReadPoint>& points);
+  // Whether an open table's writes go into the delegate table's transaction.
+  bool SharesTheDelegateWrite(const Table& table);
   void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
@@ -177,9 +178,8 @@ class TDM1 : public AttendanceConsumer {
   // last told; empty once they were applied.
   QString attendanceWaiting_;
   // The read points of the attendance reader (in the data root), open while
-  // joined to the delegate table; the delegate log is joined to it.
+  // joined to the delegate table, as the delegate log is.
   Table attendanceReadTable_;
-  bool delegateLogJoined_ = false;
   std::optional<std::vector<AttendanceReadPoint>> nextReadPoints_;
   LineTimes lineTimes_;
   // While set, the delegates posted are collected here and followed once.

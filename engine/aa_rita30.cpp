@@ -293,14 +293,12 @@ std::vector<AttendanceReadPoint> autoattendance_rita30::Points(const HeldFile& f
   return points;
 }
 
-bool autoattendance_rita30::Deliver(std::vector<line_information>& records, HeldFile& file,
-                                    std::string_view consumed) {
+bool autoattendance_rita30::Deliver(std::vector<line_information>& records, HeldFile& file, std::string_view consumed) {
   if (file.setAside)
     for (line_information& record : records) record.late = true;
   records_ = std::move(records);
   const std::size_t count = records_.size();
-  const AttendanceReadPoint through{file.identity, file.offset + consumed.size(),
-                                    FoldDigest(file.digest, consumed)};
+  const AttendanceReadPoint through{file.identity, file.offset + consumed.size(), FoldDigest(file.digest, consumed)};
   const std::vector<AttendanceReadPoint> points = Points(file, through);
   // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
   // a lock another user holds as long as any write of the tables; the lines

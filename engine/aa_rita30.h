@@ -164,11 +164,11 @@ class autoattendance_rita30 : public Thread {
   // A file the reader holds: the taken file, or one set aside for its last line.
   struct HeldFile {
     std::filesystem::path path;
-    std::string identity;  // "device:inode", once opened
-    std::uint64_t offset = 0;                // bytes handed over so far
-    std::uint64_t digest = kDigestStart;     // of those bytes
-    std::int64_t lastSize = -1;              // its size at the previous pass
-    std::uint32_t lastGrowthTick = 0;        // the clock's tick when that size was first seen
+    std::string identity;                 // "device:inode", once opened
+    std::uint64_t offset = 0;             // bytes handed over so far
+    std::uint64_t digest = kDigestStart;  // of those bytes
+    std::int64_t lastSize = -1;           // its size at the previous pass
+    std::uint32_t lastGrowthTick = 0;     // the clock's tick when that size was first seen
     bool delivered = false;
     bool skipLongLine = false;  // the rest of an overlong line is still to come
     bool setAside = false;      // waits for the end of its last line

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -1122,6 +1124,64 @@ TEST(DataModule1Test, AttendanceLinesAreAppliedOnceAcrossAKill) {
     EXPECT_EQ(test::Sqlite(folder / "DelegateLog.DB", kLogRows),
               "Arrived 08:00:00|Departed 09:00:00|Arrived 09:05:00\n");
     EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+  }
+}
+
+// A terminal whose writer keeps the file open stops inside Ann's arrival for
+// longer than the quiet bound; her arrival and departure at another
+// terminal are applied meanwhile. Ended, the late arrival changes nothing
+// and is noted; never ended, it is dropped and the operator told in a box
+// naming the line.
+TEST(DataModule1Test, AnAttendanceLineEndedLateIsAppliedOnlyIfNotOvertakenAndOneNeverEndedIsTold) {
+  for (bool ended : {true, false}) {
+    SCOPED_TRACE(ended ? "ended late" : "never ended");
+    DelegateDatabase db;
+    db.AddDelegate("Ann", "Lee", 1, 12);
+    db.host.status.SetConferenceState(1);
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    const fs::path file = attendance / "registrations.txt";
+    ManualClock clock;
+    const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
+      return WaitProcessingEvents(
+                 [&] {
+                   clock.Advance(step);
+                   return done();
+                 },
+                 nullptr, 30s) == WaitResult::Done;
+    };
+    BoxRecorder boxes;
+    autoattendance_rita30 reader(
+        attendance.string(), "registrations.txt", *db.dm1, [](std::int32_t, bool, const std::string&) {}, clock);
+    reader.Start();
+    const std::string slow = TerminalLine(db, "09:00:00", "GATE") + "\r\n";
+    const std::size_t cut = slow.find(":GATE") + 3;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, slow.data(), cut), static_cast<ssize_t>(cut));
+    // Past the quiet bound: the terminals' next file is read meanwhile.
+    ASSERT_TRUE(until([&] { return !fs::exists(file) && !fs::exists(attendance / "registrations.txt.reading"); },
+                      autoattendance_rita30::kPollInterval));
+    test::WriteFileText(file,
+                        TerminalLine(db, "09:05:00", "GATE") + "\r\n" + TerminalLine(db, "09:10:00", "EXIT") + "\r\n");
+    ASSERT_TRUE(until([&] { return db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == "2\n"; }, 0ms));
+    if (ended) {
+      ASSERT_EQ(::write(fd, slow.data() + cut, slow.size() - cut), static_cast<ssize_t>(slow.size() - cut));
+      EXPECT_TRUE(until([&] { return !db.host.EventTexts(kAttendanceSupersededEvent).empty(); }, 0ms));
+    }
+    ::close(fd);
+    EXPECT_TRUE(until([&] { return fs::is_empty(attendance); }, autoattendance_rita30::kPollInterval));
+    reader.Stop();
+    EXPECT_EQ(db.Db("DelegateLog.DB", kLogRows), "Arrived 09:05:00|Departed 09:10:00\n");
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+    if (ended) {
+      EXPECT_EQ(db.host.EventTexts(kAttendanceSupersededEvent),
+                std::vector<std::string>{"Arrival of Ann Lee at 09:00:00 read late and not applied: a later line of "
+                                         "the delegate was applied before it"});
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_NE(boxes.Texts()[0].find(slow.substr(0, cut)), std::string::npos) << boxes.Texts()[0];
+    }
   }
 }
 
