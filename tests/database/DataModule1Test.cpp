@@ -1062,6 +1062,7 @@ TEST(DataModule1Test, AttendanceLinesAreAppliedOnceAcrossAReaderStop) {
   ASSERT_TRUE(until([&] { return db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == "3\n"; }));
   reader.reset();
   ASSERT_TRUE(fs::exists(taken)) << "its last line has not ended";
+  EXPECT_TRUE(fs::exists(db.folders.DataRoot / tables::kAttendanceReadFile)) << "made in a data root without it";
   reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1, quiet, clock);
   reader->Start();
   {

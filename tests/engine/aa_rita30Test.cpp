@@ -451,6 +451,35 @@ TEST_F(AttendanceReaderTest, ALeftFileIsReadOnFromItsRecordedPointIfItIsThatFile
   }
 }
 
+// A file set aside for its unended last line is followed again after a stop:
+// its line, ended then, is handed over once, and the line applied before is not.
+TEST_F(AttendanceReaderTest, AFileSetAsideIsFollowedAgainAfterAStop) {
+  RecordingConsumer consumer;
+  test::WriteFileText(file_, Line(1) + "\r\n" + Line(2).substr(0, 10));
+  {
+    autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+    reader.Start();
+    ASSERT_TRUE(WaitUntil([&] { return consumer.records.size() == 1; }));
+    clock_.Advance(autoattendance_rita30::kQuietBound);
+    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(reader.TakenPath()); }));
+  }
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(folder_)) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].filename().string().rfind("registrations.txt.unended.", 0), 0u) << aside[0];
+  {
+    std::ofstream out(aside[0], std::ios::binary | std::ios::app);
+    out << Line(2).substr(10) << "\r\n";
+  }
+  autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+  reader.Start();
+  EXPECT_TRUE(WaitAsTimePasses([&] { return fs::is_empty(folder_); }));
+  reader.Stop();
+  EXPECT_EQ(consumer.Ids(), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(consumer.Late(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(notices_.Count(), 0u);
+}
+
 TEST_F(AttendanceReaderTest, AWriterAppendingWhileTheReaderPollsLosesNoLine) {
   // Each registration is written in an open-write-close session of its own, in
   // two writes, as a slow writer would; sometimes several lines per session.
