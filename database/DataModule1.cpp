@@ -8,8 +8,10 @@
 
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
+#include "database/TableDefinitions.h"
 #include "engine/StringTable.h"
 #include "platform/forms/FormKit.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/ScopedProgress.h"
@@ -78,7 +80,8 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       host_(host),
       engine_(engine),
       folders_(folders),
-      databaseFolder_(folders.DatabaseFolder) {
+      databaseFolder_(folders.DatabaseFolder),
+      attendanceReadTable_(session) {
   FeeMethodHourText = LoadStr(strFeeMethodHour);
   FeeMethodPeriodText = LoadStr(strFeeMethodPeriod);
   PresentYesText = LoadStr(strYes);
@@ -221,15 +224,70 @@ bool TDM1::OpenTables() {
   LogFilterDelegateID = -1;
   lastError_.clear();
   SetDatabaseFolder(databaseFolder_);
+  JoinAttendanceTables();
   if (std::optional<std::string> error = OpenAllOrNone(OpenOrder())) {
     lastError_ = *error;
     return false;
   }
+  if (!attendanceReadTable_.TableName().empty()) {
+    try {
+      attendanceReadTable_.Open();
+    } catch (const DatabaseError& error) {
+      // The lines are applied all the same; only a start after a kill may
+      // apply the last of them again.
+      host_.LogEvent(kAttendanceFileFailedEvent, true,
+                     std::string("The attendance read points are not kept: ") + error.what());
+    }
+  }
   return true;
+}
+
+void TDM1::JoinAttendanceTables() {
+  attendanceReadTable_.SetTableName({});
+  TableSession& session = DelegateTable.Session();
+  try {
+    session.Join(DelegateTable.FilePath(), DelegateLogTable.FilePath());
+  } catch (const DatabaseError&) {
+    return;  // open in this session already: it commits as it was opened (SharesTheDelegateWrite)
+  }
+  if (folders_.DataRoot.empty()) return;
+  const std::filesystem::path file = folders_.DataRoot / tables::kAttendanceReadFile;
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    // A data root of an older version has none yet.
+    const std::filesystem::path source =
+        folders_.ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / tables::kAttendanceReadFile;
+    if (folders_.ProgramFolder.empty() || !std::filesystem::exists(source, error)) return;
+    if ((error = CopyFileAtomically(source, file))) {
+      host_.LogEvent(kAttendanceFileFailedEvent, true,
+                     "The attendance read points are not kept: cannot copy " + source.string() + " to " +
+                         file.string() + ": " + error.message());
+      return;
+    }
+  }
+  try {
+    session.Join(DelegateTable.FilePath(), file);
+  } catch (const DatabaseError&) {
+    return;
+  }
+  attendanceReadTable_.SetDatabaseName(folders_.DataRoot);
+  attendanceReadTable_.SetTableName(tables::kAttendanceReadFile);
+}
+
+bool TDM1::SharesTheDelegateWrite(const Table& table) {
+  if (!table.Active() || !DelegateTable.Active()) return false;
+  TableSession& session = DelegateTable.Session();
+  TableConnection& delegates = session.Acquire(DelegateTable.FilePath());
+  TableConnection& other = session.Acquire(table.FilePath());
+  const bool shared = delegates.Handle() == other.Handle();
+  session.Release(other);
+  session.Release(delegates);
+  return shared;
 }
 
 void TDM1::CloseTables() {
   for (Table* t : OpenOrder()) t->Close();
+  attendanceReadTable_.Close();
 }
 
 void TDM1::RefreshDelegateTables() {
@@ -719,7 +777,8 @@ std::map<std::int32_t, bool> LastLogRows(Table& log) {
 
 }  // namespace
 
-void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last) {
+void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
+                               LineTimes& times) {
   Table& t = AutoAttendanceDelegateTable;
   // Only an exact, non-zero identity names a delegate; the field holds
   // 32-bit numbers, so a larger identity names nobody.
@@ -730,6 +789,18 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
   if (!found) return;
   const bool departing = QString::fromStdString(line.terminalName) == departure;
   const std::int32_t delegateID = IntOf(t, "DelegateID");
+  // A line its writer ended late must not undo what a later line of the
+  // delegate, read meanwhile, made of him.
+  const QDateTime at(QDate(line.year, line.month, line.day), QTime(line.hour, line.minute, line.second));
+  const auto latest = times.find(delegateID);
+  if (line.late && latest != times.end() && latest->second > at) {
+    host_.LogEvent(kAttendanceSupersededEvent, false,
+                   (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
+                       LineTime(line).toStdString() +
+                       " read late and not applied: a later line of the delegate was applied before it");
+    return;
+  }
+  if (latest == times.end() || latest->second < at) times[delegateID] = at;
   {
     ScopedEdit edit(t);
     t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
@@ -781,27 +852,72 @@ void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const
           MSGBOX_ICON_WARNING);
 }
 
+void TDM1::RecordWithNextLines(std::vector<AttendanceReadPoint> points) { nextReadPoints_ = std::move(points); }
+
+std::vector<AttendanceReadPoint> TDM1::RecordedReadPoints() {
+  std::vector<AttendanceReadPoint> points;
+  Table& r = attendanceReadTable_;
+  if (!r.Active()) return points;
+  r.Refresh();
+  const int file = r.FieldIndex("FileIdentity"), offset = r.FieldIndex("ReadThrough"), digest = r.FieldIndex("Digest");
+  for (int row = 0; row < r.RecordCount(); ++row)
+    points.push_back({r.ValueAt(row, file).toString().toStdString(),
+                      static_cast<std::uint64_t>(r.ValueAt(row, offset).toDouble()),
+                      r.ValueAt(row, digest).toString().toULongLong(nullptr, 16)});
+  return points;
+}
+
+void TDM1::WriteReadPoints(const std::vector<AttendanceReadPoint>& points) {
+  Table& r = attendanceReadTable_;
+  r.Refresh();
+  r.First();
+  while (!r.IsEmpty()) r.Delete();
+  for (const AttendanceReadPoint& point : points) {
+    r.Append();
+    r.SetFieldValue("FileIdentity", QString::fromStdString(point.file));
+    r.SetFieldValue("ReadThrough", static_cast<double>(point.offset));  // exact below 2^53 bytes
+    r.SetFieldValue("Digest", QString::number(point.digest, 16));
+    r.Post();
+  }
+}
+
+void TDM1::AttendanceLineDropped(const std::string& text) {
+  ShowBox(QStringLiteral("A line of the access terminals was dropped: its writer never ended it.\n\n") +
+              QString::fromStdString(text),
+          MSGBOX_ICON_WARNING);
+}
+
 AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
-  if (lines.empty()) return AttendanceApplied::Taken;
+  const std::optional<std::vector<AttendanceReadPoint>> points = std::move(nextReadPoints_);
+  nextReadPoints_.reset();
+  const bool logShared = SharesTheDelegateWrite(DelegateLogTable);
+  const bool recording = points && logShared && SharesTheDelegateWrite(attendanceReadTable_);
+  if (lines.empty() && !recording) return AttendanceApplied::Taken;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
-  // The lines of one read are written in one commit for the marks and one
-  // for the log, and the views, the seat information and the engine follow
-  // once: a commit and a re-read of every view per line held the window for
-  // seconds when a gate sent a hundred lines.
+  // The lines of one read are written in one commit, and the views, the seat
+  // information and the engine follow once: a commit and a re-read of every
+  // view per line held the window for seconds when a gate sent a hundred
+  // lines. The delegate log joined to the delegate table, the marks, the log
+  // rows and how far the reader's file was read commit together, so that a
+  // kill at any moment leaves all or none of them and a start hands over
+  // only the lines not applied.
   std::vector<std::int32_t> posted;
+  LineTimes times = lineTimes_;
   try {
     CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
-    TableTransaction log(DelegateLogTable.Session(), DelegateLogTable.FilePath());
+    std::optional<TableTransaction> log;
+    if (!logShared) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);
-    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last);
+    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, times);
+    if (recording) WriteReadPoints(*points);
     marks.Commit();
-    log.Commit();
+    if (log) log->Commit();
   } catch (const DatabaseError& error) {
     // What was rolled back is read again as it is on disk.
     const auto reread = [&] {
-      for (Table* table : {&t, &DelegateLogTable})
+      for (Table* table : {&t, &DelegateLogTable, &attendanceReadTable_})
         if (table->Active() && table->GetState() == Table::State::Browse) table->Refresh();
       if (!posted.empty()) RefreshAfterDelegatePosts();
     };
@@ -816,9 +932,13 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
       // would finish it: the views are read again with the lines' next hand-off.
       if (again.Failure() != DatabaseFailure::Refused) throw;
     }
+    // With no line to wait, only the read point is lost: the lines passed over
+    // are read again after a kill, and nothing later waits for them.
+    if (lines.empty()) return AttendanceApplied::Taken;
     TellAttendanceWaits(lines, error.what());
     return AttendanceApplied::Refused;
   }
+  lineTimes_ = std::move(times);
   if (!attendanceWaiting_.isEmpty()) {
     host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
                    "Attendance applied after waiting: " + attendanceWaiting_.toStdString());

@@ -2,12 +2,14 @@
 
 // TDM1: the delegate data module (seats, delegates, organisations, attendance).
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,11 +86,19 @@ class TDM1 : public AttendanceConsumer {
   // departure once: a line repeating what his last log row says writes none.
   // Lines the tables refuse are left for the reader to hand again; the
   // operator is told whose arrivals and departures wait.
+  // Lines read late (their writer ended them after the quiet bound) that a
+  // later line of the same delegate has overtaken change nothing and are
+  // noted in the event log. With the read points given, the marks, the log
+  // rows and the points commit together.
   AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override;
   // How many access-terminal lines have set the delegate's presence since
   // the module opened: a step that wrote presence tells by it whether a
   // terminal has written it since.
   std::uint64_t AttendanceMarks(std::int32_t delegateID) const;
+  void RecordWithNextLines(std::vector<AttendanceReadPoint> points) override;
+  std::vector<AttendanceReadPoint> RecordedReadPoints() override;
+  // Tells the operator in a box.
+  void AttendanceLineDropped(const std::string& text) override;
 
   // Whole-seat-list operations.
   SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);
@@ -149,7 +159,16 @@ class TDM1 : public AttendanceConsumer {
   // The delegates' last log rows (true: an arrival), as far as lines have
   // been read against them.
   using LastLogged = std::map<std::int32_t, bool>;
-  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last);
+  // The time of the latest line applied to each delegate.
+  using LineTimes = std::map<std::int32_t, QDateTime>;
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last, LineTimes& times);
+  // Joins the delegate log and the read points' table to the delegate table,
+  // so that one write holds all three; the read points' table is made in the
+  // data root when missing.
+  void JoinAttendanceTables();
+  void WriteReadPoints(const std::vector<AttendanceReadPoint>& points);
+  // Whether an open table's writes go into the delegate table's transaction.
+  bool SharesTheDelegateWrite(const Table& table);
   void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
@@ -162,6 +181,11 @@ class TDM1 : public AttendanceConsumer {
   // The delegates and times of the lines whose write the tables refused, as
   // last told; empty once they were applied.
   QString attendanceWaiting_;
+  // The read points of the attendance reader (in the data root), open while
+  // joined to the delegate table, as the delegate log is.
+  Table attendanceReadTable_;
+  std::optional<std::vector<AttendanceReadPoint>> nextReadPoints_;
+  LineTimes lineTimes_;
   // While set, the delegates posted are collected here and followed once.
   std::vector<std::int32_t>* postedDelegates_ = nullptr;
   // The access-terminal lines applied to each delegate.

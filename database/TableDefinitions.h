@@ -21,6 +21,10 @@ const std::vector<TableDef>& SharedTables();
 // The run-time work tables of the data root ("DBWork").
 const std::vector<TableDef>& WorkTables();
 
+// The run-time table of the attendance reader's read points: in the data
+// root, made from its template when missing, never replaced at a start.
+inline constexpr const char* kAttendanceReadFile = "AttendanceRead.DB";
+
 struct TemplateFolder {
   std::string name;
   const std::vector<TableDef>* tables;

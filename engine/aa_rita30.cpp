@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "engine/logging.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngine.h"
@@ -154,6 +155,14 @@ void autoattendance_rita30::Notice(std::int32_t code, bool error, const std::str
   }
 }
 
+std::uint64_t autoattendance_rita30::FoldDigest(std::uint64_t digest, std::string_view bytes) {
+  for (char c : bytes) {
+    digest ^= static_cast<unsigned char>(c);
+    digest *= 1099511628211ull;
+  }
+  return digest;
+}
+
 void autoattendance_rita30::Execute() {
   while (!Terminated()) {
     Pass();
@@ -161,15 +170,18 @@ void autoattendance_rita30::Execute() {
     SleepFor(kPollInterval);
   }
   // A taken file that was handed over whole is done with; one that holds
-  // more stays for the next start, so no line is lost.
+  // more stays for the next start, so no line is lost. Files set aside wait
+  // for their last line's end, at the next start too.
   struct stat st;
-  if (taken_ && ::stat(takenPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == offset_) Release();
+  if (taken_ && ::stat(takenPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == taken_->offset)
+    Remove(*taken_);
 }
 
-bool autoattendance_rita30::Take() {
+bool autoattendance_rita30::Take(bool& leftOver) {
   struct stat st;
   // A taken file left by an earlier run comes first: renaming over it would lose it.
-  if (::lstat(takenPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  leftOver = ::lstat(takenPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (leftOver) return true;
   if (::lstat(path_.c_str(), &st) != 0) {
     if (errno != ENOENT && !takeFailureReported_) {
       takeFailureReported_ = true;
@@ -197,13 +209,55 @@ bool autoattendance_rita30::Take() {
   return true;
 }
 
-void autoattendance_rita30::Release() {
-  ::unlink(takenPath_.c_str());
-  taken_ = false;
-  offset_ = 0;
-  lastSize_ = -1;
-  deliveredForFile_ = false;
-  skipLongLine_ = false;
+void autoattendance_rita30::FindSetAsideFiles() {
+  const std::string prefix = path_.filename().string() + ".unended.";
+  std::error_code error;
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(error))
+      found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& file : found) {
+    HeldFile held;
+    held.path = file;
+    held.setAside = true;
+    held.leftOver = true;
+    setAside_.push_back(std::move(held));
+  }
+}
+
+void autoattendance_rita30::Resume(HeldFile& file, int fd, std::int64_t size) {
+  if (!recorded_) {
+    std::vector<AttendanceReadPoint> points;
+    if (mainthread::Synchronize([this, &points] { points = consumer_.RecordedReadPoints(); }, this) !=
+        mainthread::CallResult::Ran)
+      return;  // read from the start, as a file nothing was recorded for
+    recorded_ = std::move(points);
+  }
+  const auto point = std::find_if(recorded_->begin(), recorded_->end(),
+                                  [&](const AttendanceReadPoint& p) { return p.file == file.identity; });
+  if (point == recorded_->end() || point->offset == 0 || point->offset > static_cast<std::uint64_t>(size)) return;
+  std::uint64_t digest = kDigestStart;
+  std::string chunk;
+  for (std::uint64_t at = 0; at < point->offset;) {
+    chunk.resize(std::min<std::uint64_t>(point->offset - at, kMaxRead));
+    const ssize_t n = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    digest = FoldDigest(digest, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    at += static_cast<std::uint64_t>(n);
+  }
+  if (digest != point->digest) return;  // another file with the same inode
+  file.offset = point->offset;
+  file.digest = digest;
+  file.delivered = true;
+}
+
+void autoattendance_rita30::Remove(HeldFile& file) {
+  VANDREL_KILL_POINT("attendance.before-removal");
+  ::unlink(file.path.c_str());
 }
 
 void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_information>& records) {
@@ -225,9 +279,27 @@ void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_in
   }
 }
 
-bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
+std::vector<AttendanceReadPoint> autoattendance_rita30::Points(const HeldFile& file,
+                                                               const AttendanceReadPoint& point) const {
+  std::vector<AttendanceReadPoint> points;
+  const auto add = [&](const HeldFile& held) {
+    if (&held == &file)
+      points.push_back(point);
+    else if (!held.identity.empty())
+      points.push_back({held.identity, held.offset, held.digest});
+  };
+  for (const HeldFile& held : setAside_) add(held);
+  if (taken_) add(*taken_);
+  return points;
+}
+
+bool autoattendance_rita30::Deliver(std::vector<line_information>& records, HeldFile& file, std::string_view consumed) {
+  if (file.setAside)
+    for (line_information& record : records) record.late = true;
   records_ = std::move(records);
   const std::size_t count = records_.size();
+  const AttendanceReadPoint through{file.identity, file.offset + consumed.size(), FoldDigest(file.digest, consumed)};
+  const std::vector<AttendanceReadPoint> points = Points(file, through);
   // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
   // a lock another user holds as long as any write of the tables; the lines
   // then wait already, so each further attempt waits only briefly for it
@@ -237,9 +309,10 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
     const mainthread::CallResult result = mainthread::Synchronize(
-        [this, &applied, again] {
+        [this, &applied, &points, again] {
           std::optional<ShortWriteLockWait> brief;
           if (again) brief.emplace();
+          consumer_.RecordWithNextLines(points);
           applied = consumer_.ApplyAttendanceLines(records_);
         },
         this);
@@ -258,7 +331,9 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
       continue;
     }
     records_.clear();
-    deliveredForFile_ = true;
+    file.offset = through.offset;
+    file.digest = through.digest;
+    file.delivered = true;
     return true;
   }
   records_.clear();
@@ -267,62 +342,85 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
 
 void autoattendance_rita30::Pass() {
   if (path_.empty()) return;
+  if (!setAsideFound_) {
+    setAsideFound_ = true;
+    FindSetAsideFiles();
+  }
+  for (std::size_t i = 0; i < setAside_.size();) {
+    const Followed followed = Follow(setAside_[i]);
+    if (followed == Followed::Stopping) return;
+    if (followed == Followed::Done)
+      setAside_.erase(setAside_.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
   if (!taken_) {
-    if (!Take()) return;
-    taken_ = true;
-    offset_ = 0;
-    lastSize_ = -1;
-    deliveredForFile_ = false;
-    skipLongLine_ = false;
+    bool leftOver = false;
+    if (!Take(leftOver)) return;
+    taken_.emplace();
+    taken_->path = takenPath_;
+    taken_->leftOver = leftOver;
   }
+  if (Follow(*taken_) == Followed::Done) taken_.reset();
+}
 
-  int fd = ::open(takenPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) taken_ = false;  // removed by someone else
-    return;
-  }
+autoattendance_rita30::Followed autoattendance_rita30::Follow(HeldFile& file) {
+  int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Followed::Done : Followed::Holding;  // removed by someone else
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    return;
+    return Followed::Holding;
   }
   const std::int64_t size = st.st_size;
-  const bool grew = size != lastSize_;
-  lastSize_ = size;
+  if (file.identity.empty()) {
+    file.identity = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+    if (file.leftOver) Resume(file, fd, size);
+  }
+  const bool grew = size != file.lastSize;
+  file.lastSize = size;
   // A writer that keeps the file open may stop for seconds, even inside a
   // line: until the file has stayed as it is for the quiet bound, it may
   // still add to it.
   const std::uint32_t now = clock_.TickCount();
-  if (grew) lastGrowthTick_ = now;
-  const bool quiet = !grew && now - lastGrowthTick_ >= static_cast<std::uint32_t>(kQuietBound.count());
+  if (grew) file.lastGrowthTick = now;
+  const bool quiet = !grew && now - file.lastGrowthTick >= static_cast<std::uint32_t>(kQuietBound.count());
   // At most kMaxRead bytes a pass, so that a huge file cannot exhaust memory.
   std::string data;
   const std::uint64_t want =
-      size > static_cast<std::int64_t>(offset_) ? std::min<std::uint64_t>(size - offset_, kMaxRead) : 0;
+      size > static_cast<std::int64_t>(file.offset) ? std::min<std::uint64_t>(size - file.offset, kMaxRead) : 0;
   data.resize(want);
   std::size_t got = 0;
   while (got < want) {
-    ssize_t n = ::pread(fd, data.data() + got, want - got, static_cast<off_t>(offset_ + got));
+    ssize_t n = ::pread(fd, data.data() + got, want - got, static_cast<off_t>(file.offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
   data.resize(got);
-  const bool more = offset_ + got < static_cast<std::uint64_t>(size);
+  const bool more = file.offset + got < static_cast<std::uint64_t>(size);
+  const auto advance = [&file](std::string_view bytes) {
+    file.offset += bytes.size();
+    file.digest = FoldDigest(file.digest, bytes);
+  };
 
   std::size_t skipped = 0;
-  if (skipLongLine_) {
+  if (file.skipLongLine) {
     // The rest of a line longer than one read: dropped, it was reported already.
     const std::size_t end = data.find_first_of("\r\n");
     if (end == std::string::npos) {
-      offset_ += got;
-      if (!more && quiet) Release();
-      return;
+      advance(data);
+      if (!more && quiet) {
+        Remove(file);
+        return Followed::Done;
+      }
+      return Followed::Holding;
     }
     skipped = end + 1;
-    skipLongLine_ = false;
+    file.skipLongLine = false;
   }
+  advance(std::string_view(data).substr(0, skipped));
   std::string_view text = std::string_view(data).substr(skipped);
 
   // Whole lines are handed over at once; an unended tail may still be being
@@ -332,27 +430,50 @@ void autoattendance_rita30::Pass() {
   if (whole > 0) {
     std::vector<line_information> records;
     ParseInto(text.substr(0, whole), records);
-    if (!Deliver(records)) return;  // stopping: the file stays for the next start
-    offset_ += skipped + whole;
-    return;
+    // Stopping: the file stays for the next start.
+    return Deliver(records, file, text.substr(0, whole)) ? Followed::Holding : Followed::Stopping;
   }
   if (more) {
     // A line longer than one read is no registration.
     Notice(kAttendanceLineSkippedEvent, true, "Attendance line skipped: " + Printable(text));
-    offset_ += got;
-    skipLongLine_ = true;
-    return;
+    advance(text);
+    file.skipLongLine = true;
+    return Followed::Holding;
   }
-  offset_ += skipped;
   // Neither the tail read as a line nor the file deleted while its writer
   // may still add to it.
-  if (!quiet) return;
-  if (!text.empty() || !deliveredForFile_) {
-    std::vector<line_information> records;
-    ParseInto(text, records);
-    if (!Deliver(records)) return;
+  if (!quiet) return Followed::Holding;
+  return FinishTail(file, text);
+}
+
+autoattendance_rita30::Followed autoattendance_rita30::FinishTail(HeldFile& file, std::string_view tail) {
+  std::vector<line_information> records;
+  line_information record;
+  if (!tail.empty() && !ParseLine(tail, record)) {
+    if (!file.setAside) {
+      // Its writer may still end it: the file waits aside, and the
+      // terminals' next file is taken meanwhile.
+      std::filesystem::path aside = path_;
+      aside += ".unended." + file.identity.substr(file.identity.find(':') + 1);
+      if (::rename(file.path.c_str(), aside.c_str()) != 0) return Followed::Holding;
+      file.path = aside;
+      file.setAside = true;
+      setAside_.push_back(file);
+      return Followed::Done;  // no longer the taken file
+    }
+    if (clock_.TickCount() - file.lastGrowthTick < static_cast<std::uint32_t>(kUnendedBound.count()))
+      return Followed::Holding;
+    const std::string text = Printable(tail);
+    Notice(kAttendanceLineDroppedEvent, true, "Attendance line dropped, its end never came: " + text);
+    if (mainthread::Synchronize([this, &text] { consumer_.AttendanceLineDropped(text); }, this) ==
+        mainthread::CallResult::NotRun)
+      return Followed::Stopping;
+  } else if (!tail.empty()) {
+    records.push_back(std::move(record));
   }
-  Release();
+  if ((!tail.empty() || !file.delivered) && !Deliver(records, file, tail)) return Followed::Stopping;
+  Remove(file);
+  return Followed::Done;
 }
 
 void StartAttendanceReader(const std::string& folder, const std::string& fileName, AttendanceConsumer& consumer) {

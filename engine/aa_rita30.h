@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,20 @@ struct line_information {
   std::int32_t terminalNumber = 0;
   std::string terminalName;  // 1 to 63 characters, converted to UTF-8
   std::int32_t trailingNumber = 0;
+  // Its writer ended it only after the quiet bound: lines read after it may
+  // have been applied meanwhile.
+  bool late = false;
+};
+
+// How far the lines of one file the reader holds have been applied: the
+// file (its device and inode, "device:inode"), the byte after the last line
+// handed over, and a digest of the bytes before it, so that another file
+// that happens to get the same inode is never read from the middle.
+struct AttendanceReadPoint {
+  std::string file;
+  std::uint64_t offset = 0;
+  std::uint64_t digest = 0;
+  bool operator==(const AttendanceReadPoint&) const = default;
 };
 
 // Whether a line names the delegate with this identity number. Numbers are
@@ -51,6 +66,17 @@ class AttendanceConsumer {
  public:
   virtual ~AttendanceConsumer() = default;
   virtual AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
+  // Called just before ApplyAttendanceLines: the read points of every file
+  // the reader holds, the lines' own file read through them. A consumer that
+  // records them does so in the same commit as the lines, so that a start
+  // after a kill hands over only lines not yet applied; lines refused leave
+  // the record as it was. Also called with no lines, to record lines passed
+  // over. Default: nothing recorded.
+  virtual void RecordWithNextLines(std::vector<AttendanceReadPoint> points) { (void)points; }
+  // The read points last recorded (at the reader's start).
+  virtual std::vector<AttendanceReadPoint> RecordedReadPoints() { return {}; }
+  // A line whose end never came, dropped: the consumer tells the operator.
+  virtual void AttendanceLineDropped(const std::string& text) { (void)text; }
 };
 
 // Event codes the reader logs.
@@ -63,6 +89,10 @@ inline constexpr std::int32_t kAttendanceHandOffFailedEvent = 2003;
 inline constexpr std::int32_t kAttendanceRepeatNotLoggedEvent = 2005;
 inline constexpr std::int32_t kAttendanceWaitsEvent = 2006;
 inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
+// A line whose writer never ended it, dropped; a late line that a later line
+// of the same delegate had overtaken, not applied.
+inline constexpr std::int32_t kAttendanceLineDroppedEvent = 2008;
+inline constexpr std::int32_t kAttendanceSupersededEvent = 2009;
 
 // The attendance reader: every 250 ms it takes the attendance file the access
 // terminals write, reads its lines and hands the parsed records to the
@@ -79,7 +109,16 @@ inline constexpr std::int32_t kAttendanceAppliedAfterWaitEvent = 2007;
 // keeps it open goes on writing into the taken file, whose growth the reader
 // follows until it has stayed as it is for kQuietBound. Only whole lines are
 // handed over before that; a last line without its end is read, and the file
-// deleted, only then, once everything in it was handed over.
+// deleted, only then, once everything in it was handed over. A last line
+// that does not yet read as a registration may still get its end: the file
+// is set aside (name + ".unended." + its inode) and followed until it has
+// stayed as it is for kUnendedBound, while the terminals' next files are
+// taken meanwhile; a line that gets its end is applied (late), one that
+// never does is dropped and told to the operator.
+//
+// With each hand-off the consumer records how far each held file has been
+// applied (AttendanceReadPoint); a start that finds a file left by an
+// earlier run reads it on from there.
 class autoattendance_rita30 : public Thread {
  public:
   using LogFunction = std::function<void(std::int32_t code, bool error, const std::string& text)>;
@@ -91,6 +130,9 @@ class autoattendance_rita30 : public Thread {
   // done with it: a writer that keeps the file open may stop for seconds
   // inside a line.
   static constexpr std::chrono::milliseconds kQuietBound{5000};
+  // How long a file set aside for its unended last line waits for its end
+  // after it last grew.
+  static constexpr std::chrono::milliseconds kUnendedBound{60000};
   static constexpr std::size_t kMaxIdentityDigits = 20;
   static constexpr std::size_t kMaxTerminalName = 63;
   static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
@@ -106,6 +148,9 @@ class autoattendance_rita30 : public Thread {
   static std::filesystem::path FullPath(const std::string& folder, const std::string& fileName);
   // One line without its terminator; false when it does not follow the grammar.
   static bool ParseLine(std::string_view line, line_information& record);
+  // The digest of a read point: start with kDigestStart, then fold in the bytes in order.
+  static constexpr std::uint64_t kDigestStart = 14695981039346656037ull;
+  static std::uint64_t FoldDigest(std::uint64_t digest, std::string_view bytes);
 
   const std::filesystem::path& Path() const { return path_; }
   const std::filesystem::path& TakenPath() const { return takenPath_; }
@@ -116,14 +161,39 @@ class autoattendance_rita30 : public Thread {
   void Execute() override;
 
  private:
+  // A file the reader holds: the taken file, or one set aside for its last line.
+  struct HeldFile {
+    std::filesystem::path path;
+    std::string identity;                 // "device:inode", once opened
+    std::uint64_t offset = 0;             // bytes handed over so far
+    std::uint64_t digest = kDigestStart;  // of those bytes
+    std::int64_t lastSize = -1;           // its size at the previous pass
+    std::uint32_t lastGrowthTick = 0;     // the clock's tick when that size was first seen
+    bool delivered = false;
+    bool skipLongLine = false;  // the rest of an overlong line is still to come
+    bool setAside = false;      // waits for the end of its last line
+    bool leftOver = false;      // left by an earlier run: read on from the recorded point
+  };
+  enum class Followed { Holding, Done, Stopping };
+
   void Pass();
-  bool Take();
-  // false when the hand-off gave up (stopping), also while the tables still
-  // refuse the lines: they stay in the file.
-  bool Deliver(std::vector<line_information>& records);
+  // Whether a taken file was there, and whether it was left by an earlier run.
+  bool Take(bool& leftOver);
+  Followed Follow(HeldFile& file);
+  // The unended last line of a file quiet for the bound, and then the file.
+  Followed FinishTail(HeldFile& file, std::string_view tail);
+  void FindSetAsideFiles();
+  // A left-over file is read on from the point recorded for it, if that
+  // point is the file's (identity and digest); otherwise from its start.
+  void Resume(HeldFile& file, int fd, std::int64_t size);
+  // Hands the lines over, with the point the file is then read through
+  // (consumed bytes on from its offset). false when the hand-off gave up
+  // (stopping), also while the tables still refuse the lines: they stay in the file.
+  bool Deliver(std::vector<line_information>& records, HeldFile& file, std::string_view consumed);
   void ParseInto(std::string_view text, std::vector<line_information>& records);
   void Notice(std::int32_t code, bool error, const std::string& text);
-  void Release();
+  void Remove(HeldFile& file);
+  std::vector<AttendanceReadPoint> Points(const HeldFile& file, const AttendanceReadPoint& point) const;
 
   std::filesystem::path path_;
   std::filesystem::path takenPath_;
@@ -133,12 +203,10 @@ class autoattendance_rita30 : public Thread {
   std::atomic<std::uint64_t> passes_{0};
 
   // The reader thread's own.
-  bool taken_ = false;
-  std::uint64_t offset_ = 0;          // bytes of the taken file handed over so far
-  std::int64_t lastSize_ = -1;        // its size at the previous pass
-  std::uint32_t lastGrowthTick_ = 0;  // the clock's tick when that size was first seen
-  bool deliveredForFile_ = false;
-  bool skipLongLine_ = false;  // the rest of an overlong line is still to come
+  std::optional<HeldFile> taken_;
+  std::vector<HeldFile> setAside_;
+  bool setAsideFound_ = false;
+  std::optional<std::vector<AttendanceReadPoint>> recorded_;  // read once, when first needed
   bool takeFailureReported_ = false;
   std::vector<line_information> records_;  // read by the consumer inside the hand-off
 };

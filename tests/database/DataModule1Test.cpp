@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include "engine/EngineNames.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/FieldDataLink.h"
 #include "platform/tables/TableEngine.h"
@@ -1000,6 +1006,184 @@ TEST(DataModule1Test, AttendanceLinesHandedAgainHoldTheWindowBrieflyWhileATableI
   reader.Stop();
   EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT EventType || ' ' || EventTime FROM DelegateLog"), "Arrived 09:08:07\n");
   EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// The data root made the database's own, with the program folder's
+// templates, as the program has them: the reader's read points are kept there.
+void GiveOwnDataRoot(DelegateDatabase& db) {
+  db.folders.DataRoot = test::MakeTempFolder("root");
+  db.folders.ProgramFolder = test::MakeProgramFolder();
+  db.dm1->CloseTables();
+  ASSERT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+}
+
+// A terminal's line of today, at the time given.
+std::string TerminalLine(const DelegateDatabase& db, const char* time, const char* terminal) {
+  return db.host.today.toString("MM-dd-yyyy").toStdString() + " " + time + ",12,01:" + terminal + " (01)";
+}
+
+const char* kLogRows = "SELECT group_concat(EventType || ' ' || EventTime, '|') FROM DelegateLog";
+
+// Ann, present since the conference's start at eight.
+std::int32_t AnnArrivedAtEight(DelegateDatabase& db) {
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.host.status.SetConferenceState(1);
+  db.dm1->SetDelegatePresent(a, "Yes");
+  db.dm1->LogDelegateArrived(a, 0, "08:00:00");
+  return a;
+}
+
+// The reader stopped (the settings restart it) while the taken file still
+// waits for the end of its last line: the next reader hands over only that
+// line, not the departure and the return applied before.
+TEST(DataModule1Test, AttendanceLinesAreAppliedOnceAcrossAReaderStop) {
+  DelegateDatabase db;
+  GiveOwnDataRoot(db);
+  AnnArrivedAtEight(db);
+  const fs::path attendance = test::MakeTempFolder("attendance");
+  const fs::path taken = attendance / "registrations.txt.reading";
+  const std::string last = TerminalLine(db, "09:10:00", "EXIT") + "\r\n";
+  test::WriteFileText(attendance / "registrations.txt", TerminalLine(db, "09:00:00", "EXIT") + "\r\n" +
+                                                            TerminalLine(db, "09:05:00", "GATE") + "\r\n" +
+                                                            last.substr(0, 20));
+  ManualClock clock;
+  const auto quiet = [](std::int32_t, bool, const std::string&) {};
+  const auto until = [&](const std::function<bool()>& done) {
+    return WaitProcessingEvents(
+               [&] {
+                 clock.Advance(autoattendance_rita30::kPollInterval);
+                 return done();
+               },
+               nullptr, 20s) == WaitResult::Done;
+  };
+  auto reader =
+      std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1, quiet, clock);
+  reader->Start();
+  ASSERT_TRUE(until([&] { return db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == "3\n"; }));
+  reader.reset();
+  ASSERT_TRUE(fs::exists(taken)) << "its last line has not ended";
+  EXPECT_TRUE(fs::exists(db.folders.DataRoot / tables::kAttendanceReadFile)) << "made in a data root without it";
+  reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1, quiet, clock);
+  reader->Start();
+  {
+    std::ofstream out(taken, std::ios::binary | std::ios::app);  // its writer ends the line
+    out << last.substr(20);
+  }
+  EXPECT_TRUE(until([&] { return !fs::exists(taken); }));
+  reader.reset();
+  EXPECT_EQ(db.Db("DelegateLog.DB", kLogRows),
+            "Arrived 08:00:00|Departed 09:00:00|Arrived 09:05:00|Departed 09:10:00\n");
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+}
+
+// A process killed (SIGKILL, a child) around the commit of the lines and
+// before the taken file's removal: the next start applies every line once,
+// whatever the moment.
+TEST(DataModule1Test, AttendanceLinesAreAppliedOnceAcrossAKill) {
+  const char* points[] = {"delegate-log.row-posted#2", "table.before-commit", "table.after-commit",
+                          "attendance.before-removal"};
+  for (const char* point : points) {
+    SCOPED_TRACE(point);
+    auto db = std::make_unique<DelegateDatabase>();
+    GiveOwnDataRoot(*db);
+    AnnArrivedAtEight(*db);
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    test::WriteFileText(attendance / "registrations.txt", TerminalLine(*db, "09:00:00", "EXIT") + "\r\n" +
+                                                              TerminalLine(*db, "09:05:00", "GATE") + "\r\n");
+    ManualClock clock;
+    const auto quiet = [](std::int32_t, bool, const std::string&) {};
+    const auto run = [&](TDM1& dm1) {
+      autoattendance_rita30 reader(attendance.string(), "registrations.txt", dm1, quiet, clock);
+      reader.Start();
+      return WaitProcessingEvents(
+                 [&] {
+                   clock.Advance(autoattendance_rita30::kPollInterval);
+                   return !fs::exists(attendance / "registrations.txt") &&
+                          !fs::exists(attendance / "registrations.txt.reading");
+                 },
+                 nullptr, 20s) == WaitResult::Done;
+    };
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_KILL_POINT", point, 1);
+          ReadKillPointsFromEnvironment();
+          run(*db->dm1);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "kill point ");
+    EXPECT_EQ(db->Db("Delegate.DB", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(db->Db("DelegateLog.DB", "PRAGMA integrity_check"), "ok\n");
+    // Started again: a new session reads the files the kill left.
+    const DatabaseFolders folders = db->folders;
+    const fs::path folder = db->folder;
+    db->dm1.reset();
+    TableSession again;
+    test::TestHost host;
+    host.status.SetConferenceState(1);
+    TDM1 next(again, host, nullptr, folders);
+    ASSERT_TRUE(run(next));
+    EXPECT_EQ(test::Sqlite(folder / "DelegateLog.DB", kLogRows),
+              "Arrived 08:00:00|Departed 09:00:00|Arrived 09:05:00\n");
+    EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+  }
+}
+
+// A terminal whose writer keeps the file open stops inside Ann's arrival for
+// longer than the quiet bound; her arrival and departure at another
+// terminal are applied meanwhile. Ended, the late arrival changes nothing
+// and is noted; never ended, it is dropped and the operator told in a box
+// naming the line.
+TEST(DataModule1Test, AnAttendanceLineEndedLateIsAppliedOnlyIfNotOvertakenAndOneNeverEndedIsTold) {
+  for (bool ended : {true, false}) {
+    SCOPED_TRACE(ended ? "ended late" : "never ended");
+    DelegateDatabase db;
+    db.AddDelegate("Ann", "Lee", 1, 12);
+    db.host.status.SetConferenceState(1);
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    const fs::path file = attendance / "registrations.txt";
+    ManualClock clock;
+    const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
+      return WaitProcessingEvents(
+                 [&] {
+                   clock.Advance(step);
+                   return done();
+                 },
+                 nullptr, 30s) == WaitResult::Done;
+    };
+    BoxRecorder boxes;
+    autoattendance_rita30 reader(
+        attendance.string(), "registrations.txt", *db.dm1, [](std::int32_t, bool, const std::string&) {}, clock);
+    reader.Start();
+    const std::string slow = TerminalLine(db, "09:00:00", "GATE") + "\r\n";
+    const std::size_t cut = slow.find(":GATE") + 3;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, slow.data(), cut), static_cast<ssize_t>(cut));
+    // Past the quiet bound: the terminals' next file is read meanwhile.
+    ASSERT_TRUE(until([&] { return !fs::exists(file) && !fs::exists(attendance / "registrations.txt.reading"); },
+                      autoattendance_rita30::kPollInterval));
+    test::WriteFileText(file,
+                        TerminalLine(db, "09:05:00", "GATE") + "\r\n" + TerminalLine(db, "09:10:00", "EXIT") + "\r\n");
+    ASSERT_TRUE(until([&] { return db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == "2\n"; }, 0ms));
+    if (ended) {
+      ASSERT_EQ(::write(fd, slow.data() + cut, slow.size() - cut), static_cast<ssize_t>(slow.size() - cut));
+      EXPECT_TRUE(until([&] { return !db.host.EventTexts(kAttendanceSupersededEvent).empty(); }, 0ms));
+    }
+    ::close(fd);
+    EXPECT_TRUE(until([&] { return fs::is_empty(attendance); }, autoattendance_rita30::kPollInterval));
+    reader.Stop();
+    EXPECT_EQ(db.Db("DelegateLog.DB", kLogRows), "Arrived 09:05:00|Departed 09:10:00\n");
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+    if (ended) {
+      EXPECT_EQ(db.host.EventTexts(kAttendanceSupersededEvent),
+                std::vector<std::string>{"Arrival of Ann Lee at 09:00:00 read late and not applied: a later line of "
+                                         "the delegate was applied before it"});
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_NE(boxes.Texts()[0].find(slow.substr(0, cut)), std::string::npos) << boxes.Texts()[0];
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

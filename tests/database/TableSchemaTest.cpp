@@ -160,6 +160,8 @@ std::vector<Layout> ExpectedLayouts() {
                 "RunningTime Alpha 16", "BatteryLevelData Long", "BatteryLevel Alpha 16", "GoodContactCount Long",
                 "FailedContactCount Long", "FailedContactCounter Long", "EstimatedBatteryCapacity Alpha 16"},
                {}});
+  // This system's own: how far the attendance reader's files were applied.
+  l.push_back({"DBWork", "AttendanceRead.DB", {"FileIdentity Alpha 64", "ReadThrough Number", "Digest Alpha 16"}, {}});
   return l;
 }
 

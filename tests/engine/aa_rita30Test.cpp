@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -28,15 +29,29 @@ class RecordingConsumer : public AttendanceConsumer {
     ++calls;
     for (auto& line : lines) records.push_back(line);
     lines.clear();
+    recorded = next;  // as a data module commits them with the lines
     return AttendanceApplied::Taken;
+  }
+  void RecordWithNextLines(std::vector<AttendanceReadPoint> points) override { next = std::move(points); }
+  std::vector<AttendanceReadPoint> RecordedReadPoints() override { return recorded; }
+  void AttendanceLineDropped(const std::string& text) override {
+    EXPECT_TRUE(mainthread::IsMainThread());
+    dropped.push_back(text);
   }
   std::vector<std::int64_t> Ids() const {
     std::vector<std::int64_t> ids;
     for (const auto& r : records) ids.push_back(r.identityNumber);
     return ids;
   }
+  std::vector<bool> Late() const {
+    std::vector<bool> late;
+    for (const auto& r : records) late.push_back(r.late);
+    return late;
+  }
   std::vector<line_information> records;
   int calls = 0;
+  std::vector<AttendanceReadPoint> next, recorded;
+  std::vector<std::string> dropped;
 };
 
 // A data module that fails on the first lines it is handed.
@@ -347,6 +362,121 @@ TEST_F(AttendanceReaderTest, ALastLineThatNeverEndsIsReadOnceItsWriterHasBeenQui
   EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() == 2 && Gone(); }));
   reader.reset();
   EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(notices_.Count(), 0u);
+}
+
+// A writer that keeps the file open and stops inside a line for longer than
+// the quiet bound: its file is set aside, the terminals' next file is read
+// meanwhile, and the line is handed over (as late) once its writer ends it;
+// a line that never ends is dropped after the longer bound and told.
+TEST_F(AttendanceReaderTest, ALineWhoseWriterPausesPastTheQuietBoundIsHandedLateOrDroppedAndTold) {
+  for (bool ended : {true, false}) {
+    SCOPED_TRACE(ended ? "ended after 20 s" : "never ended");
+    RecordingConsumer consumer;
+    Notices notices;
+    autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices.Function(), clock_);
+    reader.Start();
+    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+    ASSERT_GE(fd, 0);
+    const std::string first = Line(1, "EXIT") + "\r\n";
+    const std::size_t cut = first.find(":EXIT");
+    ASSERT_EQ(::write(fd, first.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(file_); }));
+    ASSERT_TRUE(WaitPasses(reader));
+    clock_.Advance(autoattendance_rita30::kQuietBound + 1ms);
+    ASSERT_TRUE(WaitPasses(reader, 3));
+    // The terminals start a new file meanwhile: read at once.
+    test::WriteFileText(file_, Line(2) + "\r\n");
+    EXPECT_TRUE(WaitUntil([&] { return consumer.records.size() == 1 && !fs::exists(file_); }));
+    clock_.Advance(20s);
+    ASSERT_TRUE(WaitPasses(reader));
+    EXPECT_TRUE(consumer.dropped.empty()) << "its writer may still end it";
+    if (ended) {
+      ASSERT_EQ(::write(fd, first.data() + cut, first.size() - cut), static_cast<ssize_t>(first.size() - cut));
+      EXPECT_TRUE(WaitUntil([&] { return consumer.records.size() == 2; }));
+    } else {
+      clock_.Advance(autoattendance_rita30::kUnendedBound - autoattendance_rita30::kQuietBound - 20s - 2ms);
+      ASSERT_TRUE(WaitPasses(reader));
+      EXPECT_TRUE(consumer.dropped.empty()) << "still within the bound";
+    }
+    ::close(fd);
+    EXPECT_TRUE(WaitAsTimePasses([&] { return fs::is_empty(folder_); }, 30000ms)) << "every file goes";
+    reader.Stop();
+    if (ended) {
+      EXPECT_EQ(consumer.Ids(), (std::vector<std::int64_t>{2, 1}));
+      EXPECT_EQ(consumer.Late(), (std::vector<bool>{false, true}));
+      EXPECT_TRUE(consumer.dropped.empty());
+      EXPECT_EQ(notices.Count(), 0u);
+    } else {
+      EXPECT_EQ(consumer.Ids(), std::vector<std::int64_t>{2});
+      const std::string text = first.substr(0, cut);
+      EXPECT_EQ(consumer.dropped, std::vector<std::string>{text});
+      ASSERT_EQ(notices.Count(), 1u);
+      EXPECT_EQ(notices.entries[0].code, kAttendanceLineDroppedEvent);
+      EXPECT_EQ(notices.entries[0].text, "Attendance line dropped, its end never came: " + text);
+    }
+  }
+}
+
+// A file left by an earlier run is read on from the point recorded with its
+// last lines applied; a file that merely has the same inode (rewritten in
+// place) is read from its start.
+TEST_F(AttendanceReaderTest, ALeftFileIsReadOnFromItsRecordedPointIfItIsThatFile) {
+  for (bool rewritten : {false, true}) {
+    SCOPED_TRACE(rewritten ? "rewritten in place" : "the same file");
+    RecordingConsumer consumer;
+    const fs::path taken = file_.string() + ".reading";
+    test::WriteFileText(file_, Line(1) + "\r\n" + Line(2) + "\r\n" + Line(3).substr(0, 10));
+    {
+      autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+      reader.Start();
+      ASSERT_TRUE(WaitUntil([&] { return consumer.records.size() == 2; }));
+    }
+    ASSERT_TRUE(fs::exists(taken));
+    ASSERT_EQ(consumer.recorded.size(), 1u);
+    if (rewritten) {
+      std::ofstream out(taken, std::ios::binary | std::ios::trunc);  // the same inode
+      out << Line(7) + "\r\n" + Line(8) + "\r\n" + Line(9).substr(0, 10);
+    }
+    {
+      std::ofstream out(taken, std::ios::binary | std::ios::app);
+      out << Line(rewritten ? 9 : 3).substr(10) << "\r\n";
+    }
+    consumer.records.clear();
+    autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+    reader.Start();
+    EXPECT_TRUE(WaitAsTimePasses([&] { return Gone(); }));
+    reader.Stop();
+    EXPECT_EQ(consumer.Ids(), rewritten ? (std::vector<std::int64_t>{7, 8, 9}) : std::vector<std::int64_t>{3});
+  }
+}
+
+// A file set aside for its unended last line is followed again after a stop:
+// its line, ended then, is handed over once, and the line applied before is not.
+TEST_F(AttendanceReaderTest, AFileSetAsideIsFollowedAgainAfterAStop) {
+  RecordingConsumer consumer;
+  test::WriteFileText(file_, Line(1) + "\r\n" + Line(2).substr(0, 10));
+  {
+    autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+    reader.Start();
+    ASSERT_TRUE(WaitUntil([&] { return consumer.records.size() == 1; }));
+    clock_.Advance(autoattendance_rita30::kQuietBound);
+    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(reader.TakenPath()); }));
+  }
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(folder_)) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0].filename().string().rfind("registrations.txt.unended.", 0), 0u) << aside[0];
+  {
+    std::ofstream out(aside[0], std::ios::binary | std::ios::app);
+    out << Line(2).substr(10) << "\r\n";
+  }
+  autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function(), clock_);
+  reader.Start();
+  EXPECT_TRUE(WaitAsTimePasses([&] { return fs::is_empty(folder_); }));
+  reader.Stop();
+  EXPECT_EQ(consumer.Ids(), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(consumer.Late(), (std::vector<bool>{false, true}));
   EXPECT_EQ(notices_.Count(), 0u);
 }
 
