@@ -255,8 +255,7 @@ void TSeatingCommands::DelegateDidNotArrive(bool clearSeat) {
 void TSeatingCommands::AnotherDelegateArrived() {
   const std::int32_t expected = SeatDelegate();
   const std::int32_t chosen = ChosenDelegate();
-  if (expected <= 0 || chosen <= 0 || !SeatWritable() || !dm1_.DelegateSearchTable.Locate("DelegateID", chosen))
-    return;
+  if (expected <= 0 || chosen <= 0 || !SeatWritable() || !dm1_.DelegateSearchTable.Locate("DelegateID", chosen)) return;
   const SeatNumbersFound found = dm1_.FindSeatNumbers(0, chosen);
   if (found.delegateSeat != 0) {
     Message(Formatted(strDelegateUsed, found.delegateSeat), MSGBOX_ICON_STOP);

@@ -891,10 +891,11 @@ TEST(TEditSeatingForm, TheRowsCommandsWriteOnlyAStoredSeatWithANumber) {
     ASSERT_TRUE(form.SeatingListEditExecuteButton->isEnabled());
     QTest::mouseClick(form.SeatingListEditExecuteButton, Qt::LeftButton);
     EXPECT_EQ(data.boxes.Texts(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    EXPECT_EQ(data.Db("Seating.DB",
-                      "SELECT group_concat(ifnull(SeatNumber, '') || ':' || ifnull(DelegateID, '') || ':' || "
-                      "ifnull(OrdinaryDelegateID, ''), ',') FROM (SELECT * FROM Seating ORDER BY ifnull(SeatNumber, 0))"),
-              std::string(c.stored) + "\n");
+    EXPECT_EQ(
+        data.Db("Seating.DB",
+                "SELECT group_concat(ifnull(SeatNumber, '') || ':' || ifnull(DelegateID, '') || ':' || "
+                "ifnull(OrdinaryDelegateID, ''), ',') FROM (SELECT * FROM Seating ORDER BY ifnull(SeatNumber, 0))"),
+        std::string(c.stored) + "\n");
     if (c.seat == New) {
       EXPECT_EQ(seats.GetState(), Table::State::Insert) << "the new seat stays to be completed";
     }
