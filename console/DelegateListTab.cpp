@@ -347,6 +347,11 @@ void DelegateListTab::ConnectHandlers() {
   DLUseFilterCheckBox->State().OnClick = [this](QObject* s) { DLUseFilterCheckBoxClick(s); };
   for (TScComboBoxWidget* box : {DLFilterOrganisationComboBox, DLFilterFunctionComboBox, DLFilterRegionComboBox})
     box->State().OnChange = [this](QObject* s) { DLFilterOrganisationComboBoxChange(s); };
+  // The filter reads the radio buttons as it reads the boxes: the list
+  // follows the button checked at once, so a print or an export at that
+  // moment lists what the buttons say.
+  for (TScGlyphButtonWidget* radio : {DLFilterAllRadioButton, DLFilterPresentRadioButton})
+    radio->State().OnClick = [this](QObject* s) { DLFilterOrganisationComboBoxChange(s); };
   DelegateListFindScToolbarButton->Button().OnClick =
       OperatorStep::GuardWindow([this](QObject* s) { DelegateListFindScToolbarButtonClick(s); });
   DelegateListFindDialog->OnFind = [this] { DelegateListFindDialogFind(); };

@@ -455,7 +455,7 @@ void TDM1::SeatingTableBeforePost(Table& posting) {
     throw DatabaseAbort();
   }
   const QVariant seat = posting.FieldByName("SeatNumber");
-  if (seat.isNull() || seat.toInt() < 1 || seat.toInt() > kHighestSeatNumber) {
+  if (!SeatNumberInRange(seat)) {
     ShowBox(Format(strSeatNumberRange, kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
     throw DatabaseAbort();
   }

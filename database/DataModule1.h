@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,10 @@ struct SeatNumbersFound {
 class TDM1 : public AttendanceConsumer {
  public:
   static constexpr std::int32_t kHighestSeatNumber = 500;
+  // A seat number the seat table stores: 1 to kHighestSeatNumber.
+  static bool SeatNumberInRange(const QVariant& seat) {
+    return !seat.isNull() && seat.toInt() >= 1 && seat.toInt() <= kHighestSeatNumber;
+  }
 
   // folders names the database to open (its DatabaseFolder) and what the
   // upgrade pass visits: the data root with its database list, and the

@@ -114,6 +114,9 @@ void ConferenceController::Execute() {
 
 void ConferenceController::StartOver() {
   exchange_.AllMicrophonesOff();
+  // Every microphone is off, the platform's with them: nobody is left shown
+  // as speaking there (the next pass reports the platform free).
+  platform_.Clear();
   exchange_.ClearUnitRequest(0);
   tables_.ClearSpeakerList();
   tables_.ClearReplyList();

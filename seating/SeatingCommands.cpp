@@ -73,6 +73,22 @@ void TSeatingCommands::SetSeatField(const char* field, const QVariant& value) {
   edit.Commit();
 }
 
+bool TSeatingCommands::SeatWritable() {
+  // The commands post with the seat checks off, so what those checks refuse
+  // first is refused here: a seat not yet stored, or without a number the
+  // table takes, would be stored as a seat nobody can find.
+  const Table& seats = dm1_.SeatingTable;
+  if (seats.GetState() == Table::State::Insert) {
+    Message(LoadStr(strSaveSeatBeforeEdit), MSGBOX_ICON_INFORMATION);
+    return false;
+  }
+  if (!TDM1::SeatNumberInRange(seats.FieldByName("SeatNumber"))) {
+    Message(Formatted(strSeatNumberRange, TDM1::kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
+    return false;
+  }
+  return true;
+}
+
 void TSeatingCommands::RefreshSeats() {
   for (Table* t : {&dm1_.SeatingTable, &dm1_.SeatingSearchTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
@@ -83,7 +99,7 @@ void TSeatingCommands::PlaceChosenDelegate(Column column, std::optional<bool> ar
 }
 
 void TSeatingCommands::PlaceDelegate(Column column, std::int32_t chosen, std::optional<bool> arrivalBox) {
-  if (!HasSeat()) return;
+  if (!HasSeat() || !SeatWritable()) return;
   ControlsOff quiet(dm1_.SeatingTable);
   if (column == Column::Ordinary) {
     if (ConferenceRunning()) {
@@ -118,7 +134,7 @@ void TSeatingCommands::PlaceDelegate(Column column, std::int32_t chosen, std::op
 
 void TSeatingCommands::OrdinaryDelegate() {
   const std::int32_t ordinary = SeatOrdinaryDelegate();
-  if (ordinary <= 0) return;
+  if (ordinary <= 0 || !SeatWritable()) return;
   const SeatNumbersFound found = dm1_.FindSeatNumbers(0, ordinary);
   if (found.delegateSeat != 0) {
     Message(Formatted(strDelegateUsed, found.delegateSeat), MSGBOX_ICON_STOP);
@@ -137,7 +153,7 @@ void TSeatingCommands::OrdinaryDelegate() {
 }
 
 void TSeatingCommands::NoDelegate(Column column) {
-  if (!HasSeat()) return;
+  if (!HasSeat() || !SeatWritable()) return;
   if (column == Column::Ordinary) {
     SetSeatField("OrdinaryDelegateID", QVariant());
     return;
@@ -192,7 +208,7 @@ void TSeatingCommands::TogglePresent() {
 }
 
 void TSeatingCommands::ToggleVoting() {
-  if (!HasSeat() || BeyondVotingLimit()) return;
+  if (!HasSeat() || BeyondVotingLimit() || !SeatWritable()) return;
   const Table& seats = dm1_.SeatingTable;
   if (SeatDelegate() <= 0 || seats.FieldByName("VoteWeightLookup").toDouble() == 0.0) {
     Message(LoadStr(strVoteWeightZero), MSGBOX_ICON_STOP);
@@ -227,7 +243,7 @@ void TSeatingCommands::LeavingOrComingBack(bool clearSeat) {
 
 void TSeatingCommands::DelegateDidNotArrive(bool clearSeat) {
   const std::int32_t delegate = SeatDelegate();
-  if (delegate <= 0 || !SeatDelegatePresent()) return;
+  if (delegate <= 0 || !SeatDelegatePresent() || (clearSeat && !SeatWritable())) return;
   dm1_.DeleteDelegateLogEntries(delegate);
   dm1_.SetDelegatePresent(delegate, dm1_.PresentNoText);
   // The delegate never came: clearing the seat writes no departure either.
@@ -239,7 +255,7 @@ void TSeatingCommands::DelegateDidNotArrive(bool clearSeat) {
 void TSeatingCommands::AnotherDelegateArrived() {
   const std::int32_t expected = SeatDelegate();
   const std::int32_t chosen = ChosenDelegate();
-  if (expected <= 0 || chosen <= 0 || !dm1_.DelegateSearchTable.Locate("DelegateID", chosen)) return;
+  if (expected <= 0 || chosen <= 0 || !SeatWritable() || !dm1_.DelegateSearchTable.Locate("DelegateID", chosen)) return;
   const SeatNumbersFound found = dm1_.FindSeatNumbers(0, chosen);
   if (found.delegateSeat != 0) {
     Message(Formatted(strDelegateUsed, found.delegateSeat), MSGBOX_ICON_STOP);
@@ -256,7 +272,7 @@ void TSeatingCommands::AnotherDelegateArrived() {
 }
 
 bool TSeatingCommands::MoveDelegate(std::int32_t sourceSeatID) {
-  if (!HasSeat()) return false;
+  if (!HasSeat() || !SeatWritable()) return false;
   Table& seats = dm1_.SeatingTable;
   const std::int32_t targetID = FieldInt(seats, "SeatNumberID");
   if (targetID == sourceSeatID) return false;
@@ -272,7 +288,7 @@ bool TSeatingCommands::MoveDelegate(std::int32_t sourceSeatID) {
   for (const auto& [seat, preset] : {std::pair{search.ValueAt(sourceRow, search.FieldIndex("SeatNumber")),
                                                search.ValueAt(sourceRow, search.FieldIndex("CameraPreset"))},
                                      std::pair{seats.FieldByName("SeatNumber"), seats.FieldByName("CameraPreset")}}) {
-    if (seat.isNull() || seat.toInt() < 1 || seat.toInt() > TDM1::kHighestSeatNumber) {
+    if (!TDM1::SeatNumberInRange(seat)) {
       Message(Formatted(strSeatNumberRange, TDM1::kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
       return false;
     }

@@ -75,6 +75,9 @@ class TSeatingCommands {
  private:
   // Posts the seat with the checks off (the operator's commands).
   void SetSeatField(const char* field, const QVariant& value);
+  // Whether the current seat may be written by a command: stored, with a
+  // number the seat table takes. Otherwise says why and answers false.
+  bool SeatWritable();
   void RefreshSeats();
   bool UnitOnAChannel(std::uint32_t unit) const;
   std::uint32_t SeatUnit() const;

@@ -5,11 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
@@ -157,23 +159,26 @@ class EditorPaintBox : public DisplayPaintBox {
 TEditVRSeatingForm::TEditVRSeatingForm(QWidget* owner, const SeatingPictureEditorContext& context)
     : Form(owner, QStringLiteral("EditVRSeatingForm")), context_(context) {
   SelectedSeat = Seats.end();
-  panel_ = new QFrame(this);
+  panel_ = new QScrollArea(this);
   panel_->setObjectName(QStringLiteral("Panel2"));
   panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel_->setLineWidth(1);
+  panel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panel_);
-  auto* inner = new QVBoxLayout(panel_);
-  inner->setContentsMargins(1, 1, 1, 1);
-  auto* box = new EditorPaintBox(panel_);
+  auto* box = new EditorPaintBox(nullptr);
   box->setObjectName(QStringLiteral("ThePaintBox"));
   box->OnDblClick = [this] { ShowToolBarClick(); };
   paintBox_ = box;
-  inner->addWidget(paintBox_);
+  // The view keeps its own size; the scroll area only shows it.
+  panel_->setWidgetResizable(false);
+  panel_->setWidget(paintBox_);
   paintBox_->SetFullPaint([this](Canvas& canvas, int w, int h) { Paint(canvas, w, h); });
   SetClientSize(542, 316);
   layout->activate();
+  chosenSize_ = panel_->maximumViewportSize();
+  paintBox_->resize(chosenSize_);
   SetCaption(LoadStr(strVrsEditorCaption));
   paintBox_->setToolTip(LoadStr(strVrsShowToolbarHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   if (SettingsRegistry)
@@ -334,23 +339,63 @@ QSize TEditVRSeatingForm::MinimumPaintBoxSize() const {
   return {w, h};
 }
 
+QSize TEditVRSeatingForm::ViewSize() const { return chosenSize_.expandedTo(MinimumPaintBoxSize()); }
+
+QSize TEditVRSeatingForm::WindowExtra() const { return size() - panel_->maximumViewportSize(); }
+
+QSize TEditVRSeatingForm::ScreenRoom() const {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  return shownOn->availableGeometry().marginsRemoved(ExpectedFrame(this)).size().expandedTo(QSize(1, 1));
+}
+
+QSize TEditVRSeatingForm::LeastWindowSize() const {
+  // The window never needs to be smaller than the view's least size, nor
+  // can it be larger than its screen: there the view scrolls.
+  return (MinimumPaintBoxSize() + WindowExtra()).boundedTo(ScreenRoom());
+}
+
+void TEditVRSeatingForm::FitWindowToView() {
+  const QSize least = LeastWindowSize();
+  const QSize wanted = (paintBox_->size() + WindowExtra()).boundedTo(ScreenRoom()).expandedTo(least);
+  const bool wasSizing = std::exchange(sizing_, true);
+  setMinimumSize(least);
+  if (wanted != size()) {
+    // A window system may report the size later; it is the editor's too.
+    askedSizes_.push_back(wanted);
+    resize(wanted);
+  }
+  if (auto* l = layout()) l->activate();
+  sizing_ = wasSizing;
+}
+
 void TEditVRSeatingForm::UpdateMinimumSize() {
-  const QSize box = MinimumPaintBoxSize();
-  const int extraW = width() - paintBox_->width(), extraH = height() - paintBox_->height();
-  setMinimumSize(box.width() + extraW, box.height() + extraH);
-  if (toolbar_)
-    toolbar_->ShowViewSize(std::max(paintBox_->width(), box.width()), std::max(paintBox_->height(), box.height()));
+  const QSize view = ViewSize();
+  if (view != paintBox_->size()) paintBox_->resize(view);
+  if (view + WindowExtra() != size() || LeastWindowSize() != minimumSize()) FitWindowToView();
+  if (toolbar_) toolbar_->ShowViewSize(view.width(), view.height());
 }
 
 void TEditVRSeatingForm::SetPictureSize(int width, int height) {
-  const int extraW = this->width() - paintBox_->width(), extraH = this->height() - paintBox_->height();
-  UpdateMinimumSize();
-  resize(std::max(width + extraW, minimumWidth()), std::max(height + extraH, minimumHeight()));
-  if (auto* l = layout()) l->activate();
+  chosenSize_ = QSize(std::max(width, 0), std::max(height, 0));
+  paintBox_->resize(ViewSize());
+  FitWindowToView();
+  if (toolbar_) toolbar_->ShowViewSize(paintBox_->width(), paintBox_->height());
 }
 
 void TEditVRSeatingForm::FormResize() {
   if (auto* l = layout()) l->activate();
+  const auto asked = std::find(askedSizes_.begin(), askedSizes_.end(), size());
+  if (sizing_) {
+    // The editor sizes the window: the view keeps its size.
+  } else if (asked != askedSizes_.end()) {
+    // The editor's own size, reported back by the window system.
+    askedSizes_.erase(askedSizes_.begin(), asked + 1);
+  } else {
+    // The operator sized the window: the view takes the room it shows.
+    askedSizes_.clear();
+    chosenSize_ = panel_->maximumViewportSize();
+  }
   if (!toolbar_) return;
   UpdateMinimumSize();
   CenterSeats();

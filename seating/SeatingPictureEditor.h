@@ -6,6 +6,8 @@
 // reaches the tables until the view is saved.
 
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -104,6 +106,9 @@ class KeyPad : public QWidget {
 class TEditVRSeatingToolbarForm;
 
 // The canvas window: the paint box with the view's background and symbols.
+// The paint box is the view: its size is the view's size, at least what the
+// seats and the picture need. The window shows it whole where its screen has
+// room, and scrolls it where the screen is smaller than the view.
 class TEditVRSeatingForm : public Form {
  public:
   TEditVRSeatingForm(QWidget* owner, const SeatingPictureEditorContext& context);
@@ -111,14 +116,16 @@ class TEditVRSeatingForm : public Form {
 
   // The main window's 500 ms tick.
   void BlinkTick();
-  // Sizes the window so that the paint box is width x height (never below
-  // what the seats and the picture need).
+  // Makes the view width x height (never below what the seats and the
+  // picture need) and sizes the window to show it, within its screen.
   void SetPictureSize(int width, int height);
   void GetSeatBounds(std::uint32_t& minX, std::uint32_t& maxX, std::uint32_t& minY, std::uint32_t& maxY) const;
   void CenterSeats();
   // The resize rule as a minimum size: the span of the seats' anchors (at
-  // least 1 x 1) or the picture's size, whichever is larger, plus the frame.
+  // least 1 x 1) or the picture's size, whichever is larger.
   QSize MinimumPaintBoxSize() const;
+  // The paint box takes the view's size anew (after the seats or the picture
+  // changed), and the window follows it within its screen.
   void UpdateMinimumSize();
   void RepaintPicture();
   void ShowToolBarClick();
@@ -148,9 +155,25 @@ class TEditVRSeatingForm : public Form {
   void FormHide();
   void Paint(Canvas& canvas, int width, int height);
   void SetSeatsCanvas(Canvas* canvas);
+  // The view's size: what the operator or the stored view made it, at least
+  // what the seats and the picture need.
+  QSize ViewSize() const;
+  // What the window takes beside the view, and the most its screen holds.
+  QSize WindowExtra() const;
+  QSize ScreenRoom() const;
+  QSize LeastWindowSize() const;
+  // Sizes the window to show the view whole, or as much as its screen holds.
+  void FitWindowToView();
 
   SeatingPictureEditorContext context_;
-  QFrame* panel_ = nullptr;
+  QScrollArea* panel_ = nullptr;
+  // The size the operator gave the view by sizing the window, or the stored
+  // view's; the picture and the seats may need more for a while.
+  QSize chosenSize_;
+  // Window sizes asked for and not yet reported back: their resize is the
+  // editor's own, not the operator's.
+  std::vector<QSize> askedSizes_;
+  bool sizing_ = false;
   DisplayPaintBox* paintBox_ = nullptr;
   TEditVRSeatingToolbarForm* toolbar_ = nullptr;
 };
@@ -176,6 +199,7 @@ class TEditVRSeatingToolbarForm : public Form, public SeatPictureEditor {
   void MarkViewModified() override;
   bool Modified() const;
   int SaveIfModified(bool prompt);
+  // The stored background: a file that is no picture leaves the view none.
   void LoadBackgroundPicture(const QString& path);
   void FillViewList(std::int32_t viewID);
   int FindViewName(const QString& name, bool showMessage, int ignoreIndex);
@@ -284,6 +308,9 @@ class TEditVRSeatingToolbarForm : public Form, public SeatPictureEditor {
   void InitializeToolbar();
   void FormShow();
   void LoadSelectedView();
+  // The background shown: picture read from chosen, kept as its path (empty
+  // for none).
+  void ShowBackground(const QString& chosen, const QString& kept, Picture picture);
   bool HasSelectedSeat() const;
   GEVrsSeat& Selected();
   int AskText(int promptId, int maxLength, QString& text);

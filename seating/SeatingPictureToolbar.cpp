@@ -549,11 +549,14 @@ void TEditVRSeatingToolbarForm::LoadSelectedView() {
 }
 
 void TEditVRSeatingToolbarForm::LoadBackgroundPicture(const QString& path) {
-  const QFileInfo info(path);
-  PictureFolder = info.path();
-  BackgroundPicture.Clear();
-  QString kept = path;
-  if (!LoadSeatingBackground(path, BackgroundPicture)) kept.clear();
+  Picture picture;
+  const bool read = LoadSeatingBackground(path, picture);
+  ShowBackground(path, read ? path : QString(), std::move(picture));
+}
+
+void TEditVRSeatingToolbarForm::ShowBackground(const QString& chosen, const QString& kept, Picture picture) {
+  PictureFolder = QFileInfo(chosen).path();
+  BackgroundPicture = std::move(picture);
   BackgroundImagePath = kept;
   SelectBackgroundImageEdit->setText(kept.isEmpty() ? QString() : QFileInfo(kept).fileName());
 }
@@ -684,7 +687,15 @@ void TEditVRSeatingToolbarForm::SelectBackgroundImageButtonClick() {
   // The default extension follows the chosen filter.
   if (filter >= 2 && filter <= 4 && QFileInfo(file).suffix().isEmpty())
     file += QStringLiteral(".") + QString::fromLatin1(kExtensions[filter]);
-  LoadBackgroundPicture(file);
+  Picture picture;
+  if (!LoadSeatingBackground(file, picture)) {
+    // The view keeps the picture it has: a Save would otherwise lose it.
+    PictureFolder = QFileInfo(file).path();
+    VrsTell(QString::asprintf(LoadStr(strVrsPictureNotTaken).toUtf8().constData(),
+                              QFileInfo(file).fileName().toUtf8().constData()));
+    return;
+  }
+  ShowBackground(file, file, std::move(picture));
   NoBackgroundImageButton->setEnabled(true);
   MarkViewModified();
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +53,7 @@
 #include "tests/console/StoredSettings.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/RecordingHost.h"
 
 namespace vandrel {
 namespace {
@@ -854,6 +856,53 @@ TEST_F(ConfigureTest, DurationsAreCheckedAgainAtOKAndNoInvalidTimeIsStored) {
 // "Central unit DTMF capable" reaches the engine as OK takes it, on and
 // off, also from an engine that did not stop in time: the line's status is
 // polled with it from the next pass.
+// Another number of speakers, taken at OK's click, switches every
+// microphone off on the line: the platform's holder, on the priority unit as
+// the platform microphone, goes with them, so no window names him speaking.
+TEST_F(ConfigureTest, AnotherNumberOfSpeakersAtOKLeavesNobodyOnThePlatform) {
+  StartSession(kNewFirmware);
+  test::RecordingHost& host = rig_.Host();
+  host.usePrioUnitAsPlatformMic = true;
+  host.status.SetConferenceState(1);
+  ConferenceController& engine = Engine();
+  engine.SetPriorityUnit(1002, false);
+  engine.SetSpeakerListControl(1, false, false);
+  // Every microphone off once the set-up has gone out: the lists are empty
+  // from then on.
+  auto allOffSince = [&](std::size_t from) {
+    const auto frames = rig_.FramesReceived();
+    for (std::size_t i = from; i < frames.size(); ++i)
+      if (frames[i].StartsWith({0x01, 0x09, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01})) return true;
+    return false;
+  };
+  std::size_t from = rig_.FramesReceived().size();
+  engine.Activate();
+  ASSERT_EQ(WaitProcessingEvents([&] { return allOffSince(from); }, &engine, 8s), WaitResult::Done);
+  ASSERT_TRUE(engine.AddToSpeakerList(1001));
+  ASSERT_TRUE(engine.RequestSpeakerListTurn(1, true));
+  auto platform = [&] {
+    std::int32_t holder = -1;
+    for (const auto& [channel, unit] : host.Arguments(EngineNotice::ChannelChanged))
+      if (channel == 4) holder = unit;
+    return holder;
+  };
+  ASSERT_EQ(WaitProcessingEvents([&] { return platform() == 1001; }, &engine, 8s), WaitResult::Done)
+      << "the platform was not given";
+  // The main window stops the engine while the dialog is open.
+  engine.Deactivate();
+  Dialog();
+  const int speakers = engine.GetNumberOfConcSpeakers();
+  Act("select NumberOfConcurrentSpeakersComboBox " + std::to_string(speakers == 2 ? 1 : 2));
+  from = rig_.FramesReceived().size();
+  QTest::mouseClick(Named("OK"), Qt::LeftButton);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{});
+  ASSERT_NE(engine.GetNumberOfConcSpeakers(), speakers);
+  engine.Activate();
+  EXPECT_EQ(WaitProcessingEvents([&] { return platform() == 0; }, &engine, 8s), WaitResult::Done)
+      << "the platform still names unit " << platform();
+  EXPECT_TRUE(allOffSince(from)) << "no set-up switched the microphones off";
+}
+
 TEST_F(ConfigureTest, TheDiallingSettingReachesTheEngineAtOK) {
   StartSession(kNewFirmware);
   Dialog();

@@ -435,6 +435,48 @@ TEST_F(DelegateListTabTest, FindSearchesTheSelectedColumnAndSaysWhenItIsDone) {
   EXPECT_EQ(current(), "Abbey");
 }
 
+// "All" and "Present only" are read by the filter as its boxes are: a click
+// on either shows the list it gives at once, in both directions, with no box
+// changed after it.
+TEST_F(DelegateListTabTest, ThePresenceButtonsFilterTheListAtTheirClick) {
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  for (const char* name : {"Abbey", "Baker", "Clark"}) Add(QString::fromLatin1(name));
+  Locate("Baker");
+  Delegates().Edit();
+  Delegates().SetFieldValue("Present", DM1->PresentYesText);
+  Delegates().Post();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ShowTab();
+  DelegateListTab& tab = form.DelegateList();
+  auto click = [](QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
+    QApplication::processEvents();
+  };
+  auto listed = [&] {
+    std::vector<std::string> names;
+    for (Delegates().First(); !Delegates().Eof(); Delegates().Next())
+      names.push_back(Delegates().FieldByName("LastName").toString().toStdString());
+    return names;
+  };
+  click(tab.DLUseFilterCheckBox);
+  ASSERT_TRUE(tab.DLUseFilterCheckBox->GlyphButton().GetChecked());
+  ASSERT_TRUE(tab.DLFilterPresentRadioButton->isEnabled());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Abbey", "Baker", "Clark"}));
+  const int rowsOfAll = tab.DelegateDBGrid->Rows();
+
+  click(tab.DLFilterPresentRadioButton);
+  ASSERT_TRUE(tab.DLFilterPresentRadioButton->GlyphButton().GetChecked());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Baker"})) << "present only";
+  EXPECT_EQ(rowsOfAll - tab.DelegateDBGrid->Rows(), 2) << "the grid shows what the filter gives";
+
+  click(tab.DLFilterAllRadioButton);
+  ASSERT_TRUE(tab.DLFilterAllRadioButton->GlyphButton().GetChecked());
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Abbey", "Baker", "Clark"})) << "all";
+}
+
 TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeExport) {
   OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
   TMainForm& form = Open();

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -47,7 +50,8 @@ class SeatingPictureOnADesktop : public ::testing::Test {
     const std::string view = test::Sqlite(Views(), "SELECT ViewID FROM VRSViews");
     ASSERT_FALSE(view.empty());
     test::Sqlite(Views(), "UPDATE VRSViews SET Width = 400, Height = 240, BackgroundColor = 16777215");
-    std::string rows;
+    // The picture's objects are this suite's alone: each walk begins with its four seats.
+    std::string rows = "DELETE FROM VRSObjects;";
     const struct {
       int seat, x, y;
       long colour;  // as stored: 0x00BBGGRR
@@ -198,6 +202,59 @@ TEST_F(SeatingPictureOnADesktop, AMarkMovedByTheToolbarIsSavedAndShownWhereItWas
   EXPECT_EQ(run_.Value("enabled SaveButton"), "0") << "opened as saved";
   ASSERT_TRUE(ClickIn(toolbar, "CloseButton")) << run_.Error();
   ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").find("EditVRSeatingForm") == std::string::npos; }, 10s));
+  ASSERT_TRUE(run_.Step("key ConfigureMainDisplayForm Escape")) << run_.Error();
+  EXPECT_TRUE(run_.Close()) << run_.Error();
+}
+
+// A background picture larger than the screen (a camera's photo of a hall):
+// the editor's window stays within the screen, its close box and the view's
+// scroll bars in reach, and the view holds the whole picture. Without the
+// picture, window and view are as they were before it was chosen.
+TEST_F(SeatingPictureOnADesktop, APictureLargerThanTheScreenKeepsTheEditorWithinIt) {
+  const std::filesystem::path picture = run_.Root() / "hall-photo.bmp";
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(QColor(200, 220, 240));
+  ASSERT_TRUE(photo.save(QString::fromStdString(picture.string()), "BMP"));
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  ASSERT_TRUE(run_.Step("click ConfigureMainDisplayMenu")) << run_.Error();
+  ASSERT_TRUE(run_.Step("select ThePageControl 1") && run_.Step("select VoteHeaderPageControl 3")) << run_.Error();
+  std::string editor, toolbar;
+  ASSERT_TRUE(OpenEditor(editor, toolbar)) << run_.Error();
+  ASSERT_TRUE(RedMarkAt({-100, 0})) << run_.Error();
+  const test::DesktopRect screen{0, 0, test::DesktopScreen{}.width, test::DesktopScreen{}.height};
+  const test::DesktopRect before = desktop_.FrameOf(editor);
+  // The view's size, as "width height".
+  auto view = [&] {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::sscanf(run_.Value("rect ThePaintBox").c_str(), "%d %d %d %d", &x, &y, &width, &height);
+    return std::to_string(width) + " " + std::to_string(height);
+  };
+  const std::string viewBefore = view();
+
+  // The open dialog answers with the photo.
+  ASSERT_TRUE(run_.Step("file " + picture.string())) << run_.Error();
+  ASSERT_TRUE(ClickIn(toolbar, "SelectBackgroundImageButton")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return view() == "3000 2000"; }, 20s)) << "the view is " << view();
+  EXPECT_TRUE(run_.WaitFor([&] { return desktop_.FrameOf(editor).Within(screen); }, 10s))
+      << "the editor " << desktop_.FrameOf(editor) << " reaches past the screen";
+  EXPECT_EQ(run_.Value("enabled SaveButton"), "1");
+
+  ASSERT_TRUE(ClickIn(toolbar, "NoBackgroundImageButton")) << run_.Error();
+  EXPECT_TRUE(run_.WaitFor([&] { return view() == viewBefore; }, 10s))
+      << "the view is " << view() << ", before the picture " << viewBefore;
+  EXPECT_TRUE(run_.WaitFor(
+      [&] {
+        const test::DesktopRect now = desktop_.FrameOf(editor);
+        return now.width == before.width && now.height == before.height;
+      },
+      10s))
+      << "the editor is " << desktop_.FrameOf(editor) << ", before the picture " << before;
+
+  // Closed unsaved: No leaves the stored view as it was.
+  ASSERT_TRUE(run_.Step("answer No")) << run_.Error();
+  ASSERT_TRUE(ClickIn(toolbar, "CloseButton")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").find("EditVRSeatingForm") == std::string::npos; }, 10s))
+      << run_.Value("windows");
   ASSERT_TRUE(run_.Step("key ConfigureMainDisplayForm Escape")) << run_.Error();
   EXPECT_TRUE(run_.Close()) << run_.Error();
 }

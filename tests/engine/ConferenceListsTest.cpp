@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -419,6 +420,70 @@ TEST(ConferenceListsTest, APlatformPickSwitchesOnThePriorityUnitServingAsPlatfor
     EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{}) << "a row waits";
     EXPECT_EQ(UnitsOn(rig.DataRoot(), kReplyListFile), std::vector<std::uint32_t>{});
     EXPECT_FALSE(engine.IsMicrophoneActivationPending());
+  }
+}
+
+// A change of the settings that starts the floor over switches every
+// microphone off on the line; the platform's holder goes with it, so neither
+// the platform field nor the display's footer names a speaker whose
+// microphone is off. Whether or not the priority unit is the platform's
+// microphone, and whichever setting started the floor over.
+TEST(ConferenceListsTest, TheFloorStartedOverBySettingsLeavesNobodyOnThePlatform) {
+  const struct {
+    const char* name;
+    bool priorityAsPlatform;
+    std::function<bool(ConferenceController&)> change;
+  } cases[] = {
+      {"number of speakers, priority unit as platform", true,
+       [](ConferenceController& e) { return e.SetNumberOfConcSpeakers(2, false); }},
+      {"number of speakers, platform of its own", false,
+       [](ConferenceController& e) { return e.SetNumberOfConcSpeakers(0, false); }},
+      {"chairman channel", true, [](ConferenceController& e) { return e.SetChairmanMode(1, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::InMemoryCentralUnit cu({kDelegate, kPriority, kChairman});
+    test::EngineRig rig;
+    cu.Attach(rig.Port());
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    ConferenceController& engine = rig.Engine();
+    test::RecordingHost& host = rig.Host();
+    engine.SetChairmanUnit(kChairman, false);
+    engine.SetPriorityUnit(kPriority, false);
+    engine.SetNumberOfConcSpeakers(1, false);
+    engine.SetSpeakerListControl(1, false, false);
+    host.usePrioUnitAsPlatformMic = c.priorityAsPlatform;
+    host.status.SetConferenceState(kRunning);
+    engine.Activate();
+    engine.Pass();
+    ASSERT_TRUE(engine.AddToSpeakerList(kDelegate));
+    ASSERT_TRUE(engine.RequestSpeakerListTurn(1, true));
+    auto run = [&] {
+      for (int tick = 0; tick < 30; ++tick) {
+        engine.TimerTick();
+        engine.Pass();
+      }
+      rig.Calls().RunQueuedUICalls();
+    };
+    auto platform = [&] {
+      std::int32_t holder = -1;
+      for (const auto& [channel, unit] : host.Arguments(EngineNotice::ChannelChanged))
+        if (channel == 4) holder = unit;
+      return holder;
+    };
+    run();
+    ASSERT_EQ(platform(), static_cast<std::int32_t>(kDelegate));
+    const std::size_t framesBefore = cu.FrameCount();
+
+    ASSERT_TRUE(c.change(engine));
+    run();
+    bool allOff = false;
+    const std::vector<test::LineFrame> frames = cu.Frames();
+    for (std::size_t i = framesBefore; i < frames.size(); ++i)
+      allOff = allOff || (frames[i].toCentralUnit && frames[i].Code() == CU_CMD_MIC_OFF && frames[i].Address() == 0);
+    EXPECT_TRUE(allOff) << "the set-up did not switch the microphones off";
+    EXPECT_EQ(platform(), 0) << "the platform still names the delegate";
+    EXPECT_FALSE(engine.ClearPlatformSpeaker()) << "the platform is still held";
   }
 }
 

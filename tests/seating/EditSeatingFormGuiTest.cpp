@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <chrono>
 #include <functional>
@@ -827,6 +828,78 @@ TEST(TEditSeatingForm, NoKeyAddsASeatWhereNewSeatIsRefused) {
   }
   EXPECT_EQ(data.Db("Seating.DB", "SELECT COUNT(*) FROM Seating"), "3\n");
   EXPECT_EQ(data.boxes.Texts(), std::vector<std::string>{});
+}
+
+// The row's commands post a seat with the seat checks off; on a seat not yet
+// stored, or stored without a number the table takes (a database of an older
+// version), they refuse with the seat table's own words and store nothing.
+// On a stored seat they work as ever. Run by clicks on the row's radio
+// button and Execute.
+TEST(TEditSeatingForm, TheRowsCommandsWriteOnlyAStoredSeatWithANumber) {
+  enum Seat { New, NoNumber, Number501, Stored };
+  const struct {
+    const char* what;
+    Seat seat;
+    const char* field;  // the column the command works on
+    RadioButton* TEditSeatingForm::*command;
+    const char* box;     // the one box, or none
+    const char* stored;  // the seats afterwards: number:delegate:ordinary
+  } cases[] = {
+      {"Place on a new seat", New, "DelegateNameLookup", &TEditSeatingForm::PlaceRadioButton,
+       "The seat must be save before if can be edited!", "1:1:1,2::2,3::"},
+      {"Place ordinary on a new seat", New, "OrdinaryDelegateNameLookup", &TEditSeatingForm::PlaceRadioButton,
+       "The seat must be save before if can be edited!", "1:1:1,2::2,3::"},
+      {"Remove on a new seat", New, "DelegateNameLookup", &TEditSeatingForm::RemoveRadioButton,
+       "The seat must be save before if can be edited!", "1:1:1,2::2,3::"},
+      {"Place on a seat without a number", NoNumber, "DelegateNameLookup", &TEditSeatingForm::PlaceRadioButton,
+       "Enter at seat number between 1 and 500", "::,1:1:1,2::2"},
+      {"Remove on seat 501", Number501, "DelegateNameLookup", &TEditSeatingForm::RemoveRadioButton,
+       "Enter at seat number between 1 and 500", "1:1:1,2::2,501::"},
+      {"Place on a stored seat", Stored, "DelegateNameLookup", &TEditSeatingForm::PlaceRadioButton, "",
+       "1:1:1,2::2,3:4:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorData data;
+    TEditSeatingForm& form = data.Form();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.LockSeatingTableMenu->setChecked(false);
+    form.LockSeatingTableMenuClick();
+    form.ShowOrdinaryMenu->setChecked(true);
+    form.ShowOrdinaryMenuClick();
+    Table& seats = data.dm1->SeatingTable;
+    data.Seat(3);
+    if (c.seat == NoNumber || c.seat == Number501) {
+      // Stored before the checks held, as an older database may have it.
+      FlagRestorer checksOff(data.dm1->SeatValidationEnabled, false);
+      seats.Edit();
+      seats.SetFieldValue("SeatNumber", c.seat == NoNumber ? QVariant() : QVariant(501));
+      seats.Post();
+    }
+    form.SelectField(c.field);
+    if (c.seat == New) {
+      Key(*form.SeatingDBGrid, Qt::Key_Insert);
+      ASSERT_EQ(seats.GetState(), Table::State::Insert);
+    }
+    ASSERT_TRUE(data.dm1->DelegateWorkInSeatingListTable.Locate("DelegateID", 4));
+    form.UpdateCommands();
+    RadioButton* command = form.*c.command;
+    ASSERT_TRUE(command->isEnabled());
+    QTest::mouseClick(command, Qt::LeftButton, Qt::NoModifier, QPoint(6, command->height() / 2));
+    ASSERT_TRUE(command->Checked());
+    ASSERT_TRUE(form.SeatingListEditExecuteButton->isEnabled());
+    QTest::mouseClick(form.SeatingListEditExecuteButton, Qt::LeftButton);
+    EXPECT_EQ(data.boxes.Texts(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    EXPECT_EQ(
+        data.Db("Seating.DB",
+                "SELECT group_concat(ifnull(SeatNumber, '') || ':' || ifnull(DelegateID, '') || ':' || "
+                "ifnull(OrdinaryDelegateID, ''), ',') FROM (SELECT * FROM Seating ORDER BY ifnull(SeatNumber, 0))"),
+        std::string(c.stored) + "\n");
+    if (c.seat == New) {
+      EXPECT_EQ(seats.GetState(), Table::State::Insert) << "the new seat stays to be completed";
+    }
+  }
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <deque>
+#include <optional>
 
 #include "controls/ScSpinEdit.h"
 #include "database/TableDefinitions.h"
@@ -636,15 +641,38 @@ TEST(TEditVRSeatingToolbarFormTest, TheSeatingListCheckAddsFromTheDefaultSeatAnd
   EXPECT_FALSE(bar.Modified());
 }
 
-TEST(TEditVRSeatingToolbarFormTest, ABackgroundThatIsNoPictureIsLeftOutAndAPictureBoundsTheWindow) {
+// A picture chosen by the toolbar's button, the dialog answered with file.
+struct PictureChoice {
+  QString file;
+  dialogseam::ScopedStdDialogAnswerer answerer{[this](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.fileName = file;
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  }};
+};
+
+void ClickOn(QWidget* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+QString BitmapFile(const std::filesystem::path& folder, const char* name, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(10, 20, 30));
+  const QString file = QString::fromStdString((folder / name).string());
+  EXPECT_TRUE(image.save(file, "BMP")) << name;
+  return file;
+}
+
+// A stored background that is no picture leaves the view none; a file
+// chosen that is no picture the editor can read is refused with a word, and
+// the view keeps the picture it had, unmodified.
+TEST(TEditVRSeatingToolbarFormTest, AChosenFileThatIsNoPictureIsRefusedAndTheViewKeepsItsPicture) {
   Editor editor({3});
   TEditVRSeatingToolbarForm& bar = editor.Open();
-  TEditVRSeatingForm& form = *editor.form;
   const std::filesystem::path folder = test::MakeTempFolder("pictures");
-  QImage image(300, 200, QImage::Format_RGB32);
-  image.fill(QColor(10, 20, 30));
-  const QString good = QString::fromStdString((folder / "hall.bmp").string());
-  ASSERT_TRUE(image.save(good, "BMP"));
+  const QString good = BitmapFile(folder, "hall.bmp", 300, 200);
   QFile whole(good);
   ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
   const QByteArray bytes = whole.readAll();
@@ -652,39 +680,107 @@ TEST(TEditVRSeatingToolbarFormTest, ABackgroundThatIsNoPictureIsLeftOutAndAPictu
     const char* name;
     QByteArray content;
   };
-  for (const Case& c : std::vector<Case>{
-           {"cut.bmp", bytes.left(60)}, {"text.bmp", "not a picture"}, {"plan.wmf", bytes}, {"plan.txt", bytes}}) {
-    const QString path = QString::fromStdString((folder / c.name).string());
-    QFile file(path);
+  const std::vector<Case> cases{
+      {"cut.bmp", bytes.left(60)}, {"text.bmp", "not a picture"}, {"plan.wmf", bytes}, {"plan.txt", bytes}};
+  std::vector<QString> files;
+  for (const Case& c : cases) {
+    files.push_back(QString::fromStdString((folder / c.name).string()));
+    QFile file(files.back());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(c.content);
-    file.close();
-    bar.LoadBackgroundPicture(path);
-    EXPECT_TRUE(bar.BackgroundPicture.IsEmpty()) << c.name;
-    EXPECT_TRUE(bar.BackgroundImagePath.isEmpty()) << c.name;
-    EXPECT_TRUE(bar.SelectBackgroundImageEdit->text().isEmpty()) << c.name;
   }
-  bar.LoadBackgroundPicture(good);
+  for (const QString& file : files) {
+    bar.LoadBackgroundPicture(file);
+    EXPECT_TRUE(bar.BackgroundPicture.IsEmpty()) << file.toStdString();
+    EXPECT_TRUE(bar.BackgroundImagePath.isEmpty()) << file.toStdString();
+    EXPECT_TRUE(bar.SelectBackgroundImageEdit->text().isEmpty()) << file.toStdString();
+  }
+
+  PictureChoice choice{good};
+  ClickOn(bar.SelectBackgroundImageButton);
   EXPECT_EQ(bar.SelectBackgroundImageEdit->text(), "hall.bmp");
   EXPECT_EQ(bar.PictureFolder, QString::fromStdString(folder.string()));
-  bar.MarkViewModified();
-  form.resize(50, 50);
-  QApplication::processEvents();
-  EXPECT_GE(form.ThePaintBox().width(), 300);
-  EXPECT_GE(form.ThePaintBox().height(), 200);
-  // Saved and loaded back: the path comes back with the picture.
-  bar.SaveButtonClick();
-  EXPECT_EQ(editor.Views("SELECT BackgroundImage FROM VRSViews WHERE ViewID=" + std::to_string(editor.standard)),
-            good.toStdString() + "\n");
+  ClickOn(bar.SaveButton);
+  ASSERT_FALSE(bar.Modified());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Boxes boxes;
+    choice.file = files[i];
+    ClickOn(bar.SelectBackgroundImageButton);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].toStdString(),
+              "'" + std::string(cases[i].name) + "' is no whole BMP or EMF picture: the view keeps its background.");
+    EXPECT_EQ(bar.BackgroundPicture.Width(), 300);
+    EXPECT_EQ(bar.BackgroundImagePath.toStdString(), good.toStdString());
+    EXPECT_EQ(bar.SelectBackgroundImageEdit->text().toStdString(), "hall.bmp");
+    EXPECT_FALSE(bar.Modified()) << "a Save would store what the view had";
+  }
+  // Loaded back: the path comes back with the picture.
   bar.SelectViewComboBox->SetItemIndex(0);
   bar.SelectViewComboBoxChange();
   bar.SelectViewComboBox->SetItemIndex(1);
   bar.SelectViewComboBoxChange();
+  EXPECT_EQ(editor.Views("SELECT BackgroundImage FROM VRSViews WHERE ViewID=" + std::to_string(editor.standard)),
+            good.toStdString() + "\n");
   EXPECT_FALSE(bar.BackgroundPicture.IsEmpty());
   EXPECT_TRUE(bar.NoBackgroundImageButton->isEnabled());
-  bar.NoBackgroundImageButtonClick();
+  ClickOn(bar.NoBackgroundImageButton);
   EXPECT_TRUE(bar.BackgroundImagePath.isEmpty());
   EXPECT_TRUE(bar.Modified());
+}
+
+// The view is at least as large as its picture, but the window stays within
+// its screen and scrolls the view; without the picture the view has the size
+// it had before, and so has the window. Sized by the operator, the window
+// gives the view its room, never less than the picture.
+TEST(TEditVRSeatingToolbarFormTest, APictureLargerThanTheScreenScrollsInAWindowWithinIt) {
+  Editor editor({3, 7});
+  TEditVRSeatingToolbarForm& bar = editor.Open();
+  TEditVRSeatingForm& form = *editor.form;
+  form.SetPictureSize(420, 260);  // as a stored view's size
+  QApplication::processEvents();
+  const QSize room = form.screen()->availableGeometry().size();
+  const QSize viewBefore = form.ThePaintBox().size(), windowBefore = form.size();
+  ASSERT_EQ(viewBefore, QSize(420, 260));
+  const QSize large = room * 3;
+  PictureChoice choice{BitmapFile(test::MakeTempFolder("pictures"), "hall.bmp", large.width(), large.height())};
+  ClickOn(bar.SelectBackgroundImageButton);
+  ASSERT_EQ(bar.SelectBackgroundImageEdit->text(), "hall.bmp");
+  EXPECT_EQ(form.ThePaintBox().size(), large) << "the view holds the picture";
+  EXPECT_LE(form.frameGeometry().width(), room.width()) << "the window is wider than its screen";
+  EXPECT_LE(form.frameGeometry().height(), room.height()) << "the window is higher than its screen";
+  EXPECT_LE(form.minimumWidth(), room.width());
+  EXPECT_LE(form.minimumHeight(), room.height());
+  const QScrollArea* scroller = form.findChild<QScrollArea*>(QStringLiteral("Panel2"));
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible() && scroller->verticalScrollBar()->isVisible());
+  EXPECT_EQ(bar.ShowPaintBoxSize->Caption().section(' ', -2),
+            QStringLiteral("X=%1 Y=%2").arg(large.width()).arg(large.height()));
+
+  // The seats stand centred in the view: scrolled to its middle they are seen.
+  ASSERT_TRUE(form.Seats.count(3));
+  std::uint32_t minX, maxX, minY, maxY;
+  form.GetSeatBounds(minX, maxX, minY, maxY);
+  EXPECT_NEAR(static_cast<int>(minX + maxX) / 2, large.width() / 2, 2);
+
+  ClickOn(bar.NoBackgroundImageButton);
+  EXPECT_EQ(form.ThePaintBox().size(), viewBefore);
+  EXPECT_EQ(form.size(), windowBefore);
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible() || scroller->verticalScrollBar()->isVisible());
+  ClickOn(bar.SaveButton);
+  EXPECT_EQ(editor.Views("SELECT Width, Height FROM VRSViews WHERE ViewID=" + std::to_string(editor.standard)),
+            "420|260\n");
+
+  // The operator's size: the view takes the window's room, at least the
+  // picture's size.
+  form.resize(windowBefore + QSize(100, 50));
+  QApplication::processEvents();
+  EXPECT_EQ(form.ThePaintBox().size(), viewBefore + QSize(100, 50));
+  choice.file = BitmapFile(test::MakeTempFolder("pictures"), "small.bmp", 600, 100);
+  ClickOn(bar.SelectBackgroundImageButton);
+  EXPECT_EQ(form.ThePaintBox().size(), QSize(600, 310));
+  ClickOn(bar.NoBackgroundImageButton);
+  EXPECT_EQ(form.ThePaintBox().size(), viewBefore + QSize(100, 50));
 }
 
 }  // namespace
