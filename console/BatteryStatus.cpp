@@ -34,16 +34,22 @@ Color BatteryLevelColor(const BatteryLevelReading& reading) {
   return reading.Percent < 50 ? kOlive : kGreen;
 }
 
+bool BatteryLevelLow(std::int32_t level) {
+  return BatteryLevelToPercent(static_cast<std::uint8_t>(std::clamp(level, 0, 255))).Warning;
+}
+
 QString NoBatteryReportText() { return QStringLiteral("- - - -"); }
 
-QString BatteryLevelCellText(std::int32_t level) {
-  if (level == 0) return NoBatteryReportText();
+bool BatteryReported(double reportDays) { return reportDays != 0.0 && std::isfinite(reportDays); }
+
+QString BatteryLevelCellText(std::int32_t level, bool reported) {
+  if (!reported) return NoBatteryReportText();
   return QString::number(BatteryLevelToPercent(static_cast<std::uint8_t>(std::clamp(level, 0, 255))).Percent) +
          QLatin1Char('%');
 }
 
 QString BatteryReportAgeText(double reportDays, const QDateTime& now) {
-  if (reportDays == 0.0 || !std::isfinite(reportDays)) return NoBatteryReportText();
+  if (!BatteryReported(reportDays)) return NoBatteryReportText();
   // Whole seconds first: a stamp read back from its day fraction may lie a
   // hair below the second it was taken at.
   const double seconds = std::round((DateTimeToDays(now) - reportDays) * 86400.0);
@@ -83,8 +89,7 @@ QString BatteryReportLogText(const QString& firstName, const QString& lastName, 
   if (!firstName.isEmpty()) text += QLatin1Char(' ');
   text += lastName + QStringLiteral(" seat number ") + QString::number(seatNumber) + QStringLiteral(" ID number ") +
           QString::number(unit) + QStringLiteral(" contact with ");
-  text += level < kBatteryWarningLevel ? QStringLiteral("battery level WARNING at ")
-                                       : QStringLiteral("battery level OK at ");
+  text += BatteryLevelLow(level) ? QStringLiteral("battery level WARNING at ") : QStringLiteral("battery level OK at ");
   return text + timetexts::FormatBatteryVoltage(level);
 }
 

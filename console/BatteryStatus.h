@@ -32,10 +32,18 @@ BatteryLevelReading BatteryLevelToPercent(std::uint8_t level);
 // and green from 50 % (0x00BBGGRR).
 Color BatteryLevelColor(const BatteryLevelReading& reading);
 
+// Whether a level is low: the grid shows it red, the tab blinks and the
+// event log warns, all by this one rule.
+bool BatteryLevelLow(std::int32_t level);
+
 // What the grid shows before any report since the last reset.
 QString NoBatteryReportText();
-// The level cell: "- - - -" for level 0, else the percentage and "%".
-QString BatteryLevelCellText(std::int32_t level);
+// Whether a row holds a report: its time is set (a reset clears it). The
+// level alone cannot tell, since an empty battery reports 0.
+bool BatteryReported(double reportDays);
+// The level cell: "- - - -" for a row without a report, else the percentage
+// and "%" (a reported 0 too).
+QString BatteryLevelCellText(std::int32_t level, bool reported);
 // The time cell: "- - - -" for no report (0), else the whole hours and
 // minutes from the report to now, "%02d:%02d" (hours may exceed 24). A
 // report stamped after now (the clock was set back) counts as just made.
@@ -47,9 +55,7 @@ QString SpeakingTimeCellText(std::int32_t seconds);
 double DateTimeToDays(const QDateTime& time);
 QDateTime DaysToDateTime(double days);
 
-// Below this status byte a report warns (and the battery tab blinks).
-constexpr int kBatteryWarningLevel = 187;
-// The event log's line of a battery report.
+// The event log's line of a battery report: WARNING for a low level.
 QString BatteryReportLogText(const QString& firstName, const QString& lastName, std::int32_t seatNumber,
                              std::int32_t unit, std::int32_t level);
 

@@ -213,13 +213,14 @@ void BatteryTab::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect&
   const QVariant value = grid.FieldValueAt(row, column.fieldName);
   if (column.fieldName == "DUBatteryLevel") {
     const int level = value.toInt();
-    if (level == 0) {
+    // A report is told by its time: an empty battery reports level 0.
+    if (!BatteryReported(grid.FieldValueAt(row, "BatteryLevelUpdateTime").toDouble())) {
       DrawBatteryCell(canvas, rect, NoBatteryReportText(), kBatteryTextColor);
       return;
     }
     const BatteryLevelReading reading =
         vandrel::BatteryLevelToPercent(static_cast<std::uint8_t>(std::clamp(level, 0, 255)));
-    DrawBatteryCell(canvas, rect, BatteryLevelCellText(level), BatteryLevelColor(reading));
+    DrawBatteryCell(canvas, rect, BatteryLevelCellText(level, true), BatteryLevelColor(reading));
     const QPixmap icon = BatteryLevelImageList->Get(reading.Icon);
     if (!icon.isNull()) canvas.Draw(rect.left, rect.top, Bitmap(icon.toImage()));
   } else if (column.fieldName == "AccumulatedSpeakingTime") {
@@ -331,7 +332,7 @@ void BatteryTab::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
   const QString text =
       BatteryReportLogText(view->FieldByName("FirstName").toString(), view->FieldByName("LastName").toString(),
                            view->FieldByName("SeatNumber").toInt(), unit, byte);
-  if (byte < kBatteryWarningLevel) SetBatteryTabBlinking(true);
+  if (BatteryLevelLow(byte)) SetBatteryTabBlinking(true);
   if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
   const QDateTime now = QDateTime::currentDateTime();
   host_.SetClockNow(now);

@@ -151,7 +151,9 @@ void ConferenceExchange::WatchLine(std::uint32_t unit, bool heard) {
   // A delegate unit may be away; the central unit itself always answers. Two
   // of its polls in a row with nothing at all on the line (a late answer
   // would have shown) is a line gone, not a slow one.
-  if (unit != 0 || silent_.load() || ++unanswered_ < kSilentPolls) return;
+  if (unit != 0) return;
+  pollsUnanswered_.fetch_add(1);
+  if (silent_.load() || ++unanswered_ < kSilentPolls) return;
   silent_ = true;
   Log(std::string(StringText(strNoContactWithCentralUnit)));
   Post(EngineNotice::CentralUnitLine, 1);

@@ -69,8 +69,11 @@ class ConferenceExchange {
   // The central unit has not answered its polls since the last notice said
   // so (engine thread writes, any thread reads).
   bool LineSilent() const { return silent_.load(); }
-  // The central unit's last poll went unanswered (engine thread).
-  bool LineInDoubt() const { return unanswered_ > 0 || silent_.load(); }
+  // The central unit's last poll went unanswered (any thread).
+  bool LineInDoubt() const { return unanswered_.load() > 0 || silent_.load(); }
+  // The central unit's own polls that went unanswered since the engine was
+  // made: a count that only grows (engine thread writes, any thread reads).
+  std::uint64_t PollsUnanswered() const { return pollsUnanswered_.load(); }
 
   sercomm& Link() { return link_; }
   VCLSynchThread& Calls() { return calls_; }
@@ -94,7 +97,8 @@ class ConferenceExchange {
   bool failing_ = false;  // a failure naming no refused file was told
   std::int32_t lastFailure_ = 0;
   std::deque<std::pair<std::int32_t, std::string>> failures_;
-  int unanswered_ = 0;  // engine thread: the central unit's polls unanswered in a row
+  std::atomic<int> unanswered_{0};  // the central unit's polls unanswered in a row (engine thread writes)
+  std::atomic<std::uint64_t> pollsUnanswered_{0};
   std::atomic<bool> silent_{false};
 };
 

@@ -128,6 +128,12 @@ class ConferenceVerbs {
   virtual bool IsSpeakerListPlacementPending() const = 0;
   virtual bool PlaceInReplyList(std::uint32_t unit) = 0;
   virtual bool IsReplyListPlacementPending() const = 0;
+  // The central unit's own polls that went unanswered since the engine was
+  // made (a count that only grows), and whether it answered its last one: a
+  // window waiting for a delegate unit's answer tells by them a silent unit
+  // from a silent line.
+  virtual std::uint64_t CentralUnitPollsUnanswered() const = 0;
+  virtual bool CentralUnitAnswers() const = 0;
   // Channel 0 to 2: its holder (unit 0 none) and whether the holder is privileged.
   virtual bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) = 0;
   virtual bool ReleaseChannel(std::int32_t channel) = 0;

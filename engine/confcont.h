@@ -265,6 +265,8 @@ class ConferenceController : public Thread, public ConferenceVerbs {
     return requests_.GetChannelOccupant(channel, unit, kind);
   }
   bool SendUnitKey(std::uint32_t unit, std::uint8_t key) override { return requests_.SendUnitKey(unit, key); }
+  std::uint64_t CentralUnitPollsUnanswered() const override { return exchange_.PollsUnanswered(); }
+  bool CentralUnitAnswers() const override { return !exchange_.LineInDoubt(); }
   bool ReadMuteLevels(std::uint8_t (&levels)[4]) { return requests_.ReadMuteLevels(levels); }
   bool ClearUnitRequestAsync(std::uint32_t unit) override { return requests_.ClearUnitRequestAsync(unit); }
 

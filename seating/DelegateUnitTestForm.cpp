@@ -15,6 +15,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
@@ -54,6 +55,7 @@ TDelegateUnitTestForm::TDelegateUnitTestForm(QWidget* owner, SeatingHost& host, 
   for (int i = 0; i < 4; ++i) StateTexts[static_cast<std::size_t>(i)] = LoadStr(strUnitTestStateStop + i);
   ContactText = LoadStr(strUnitTestActive);
   NoContactText = LoadStr(strUnitTestNoContact);
+  MicrophoneOnText = LoadStr(strUnitTestMicrophoneOn);
   TryCountdown = 0;
   UnitUnderTest = 0;
   if (!DelegateUnitTestForm) DelegateUnitTestForm = this;
@@ -403,6 +405,7 @@ void TDelegateUnitTestForm::ResetUnitRows() {
     row.BatteryText = kNotTested;
     row.GoodContacts = row.FailedContacts = row.MissesInARow = 0;
     row.GoodText = row.FailedText = Number(0);
+    row.MicrophoneOn = false;
   }
   RepaintGrid();
 }
@@ -421,6 +424,10 @@ void TDelegateUnitTestForm::StartButtonClick(QObject*) {
   UnitUnderTest = 0;
   ElapsedSeconds = 0;
   FailedUnitCount = 0;
+  LinePaused = false;
+  DisturbedTries = 0;
+  ranOutOfUnits_ = false;
+  ++run_;
   ShowFailCount(0);
   ResetUnitRows();
   TestState = kRunning;
@@ -435,6 +442,9 @@ void TDelegateUnitTestForm::DoneButtonClick(QObject* sender) {
   DoneButton->setEnabled(false);
   TestState = kFinishing;
   ShowState(kFinishing);
+  // Without the central unit the pass cannot be completed: the run ends now,
+  // and the units it could not ask are told as not tested.
+  if (LinePaused) FinishTest();
 }
 
 bool TDelegateUnitTestForm::ChooseNextUnit(bool restart) {
@@ -446,11 +456,9 @@ bool TDelegateUnitTestForm::ChooseNextUnit(bool restart) {
     FinishTest();
     return false;
   }
-  if (restart) {
-    CurrentUnit = 0;
-    return true;
-  }
-  // At most one full pass over the list: a list of lost units ends the run.
+  if (restart) CurrentUnit = -1;
+  // At most one full pass over the list: a list of lost units (or of units
+  // left out) ends the run.
   for (std::size_t step = 0; step <= Units.size(); ++step) {
     if (++CurrentUnit >= UnitCount) {
       if (ElapsedSeconds >= TestTime || FailedUnitCount >= UnitCount || !DoneButton->isEnabled()) {
@@ -459,9 +467,32 @@ bool TDelegateUnitTestForm::ChooseNextUnit(bool restart) {
       }
       CurrentUnit = 0;
     }
-    if (Units[static_cast<std::size_t>(CurrentUnit)].StatusText != NoContactText) return true;
+    testunit& row = Units[static_cast<std::size_t>(CurrentUnit)];
+    if (row.StatusText == NoContactText) continue;
+    // A key on a unit whose microphone is on switches the microphone off: the
+    // speaker keeps the floor and the unit is left out of this turn.
+    row.MicrophoneOn = MicrophoneOnAt(row.Unit);
+    if (!row.MicrophoneOn) {
+      if (row.StatusText == MicrophoneOnText) row.StatusText = kNotTested;
+      return true;
+    }
+    if (row.StatusText != ContactText) row.StatusText = MicrophoneOnText;
+    RepaintGrid();
   }
+  ranOutOfUnits_ = true;
   FinishTest();
+  return false;
+}
+
+bool TDelegateUnitTestForm::MicrophoneOnAt(std::uint32_t unit) const {
+  ConferenceVerbs* engine = host_.ConferenceEngine();
+  if (!engine) return false;
+  for (int channel = 1; channel <= 4; ++channel) {  // the three channels and the platform
+    std::uint32_t holder = 0;
+    std::int32_t tenthsLeft = 0;
+    engine->ChannelState(channel, holder, tenthsLeft);
+    if (holder == unit) return true;
+  }
   return false;
 }
 
@@ -472,21 +503,27 @@ void TDelegateUnitTestForm::TestNextUnit(bool restart) {
     UnitUnderTest = 0;
     if (!ChooseNextUnit(restart)) return;
     restart = false;
-    const std::uint32_t asked = Units[static_cast<std::size_t>(CurrentUnit)].Unit;
-    UnitUnderTest = asked;
-    pendingReply_ = false;
-    sending_ = true;
-    // The unit's request key is pressed from the central unit: a unit in
-    // contact answers at the next request poll. A refusal (an engine that is
-    // stopped or gone) is no answer: the try times out as a miss.
-    if (ConferenceVerbs* engine = host_.ConferenceEngine()) engine->SendUnitKey(asked, 0);
-    sending_ = false;
-    if (TestState != kRunning && TestState != kFinishing) return;
-    TryCountdown = ShowTryTimeoutScEditUpDown->Position();
-    if (!pendingReply_) return;
-    pendingReply_ = false;
-    if (!RecordAnswer(pendingStatus_)) return;
+    if (!AskCurrentUnit()) return;
   }
+}
+
+bool TDelegateUnitTestForm::AskCurrentUnit() {
+  const std::uint32_t asked = Units[static_cast<std::size_t>(CurrentUnit)].Unit;
+  UnitUnderTest = asked;
+  pendingReply_ = false;
+  ConferenceVerbs* engine = host_.ConferenceEngine();
+  pollsUnansweredAtKey_ = engine ? engine->CentralUnitPollsUnanswered() : 0;
+  sending_ = true;
+  // The unit's request key is pressed from the central unit: a unit in
+  // contact answers at the next request poll. A refusal (an engine that is
+  // stopped or gone) is no answer: the try times out as a miss.
+  if (engine) engine->SendUnitKey(asked, 0);
+  sending_ = false;
+  if (TestState != kRunning && TestState != kFinishing) return false;
+  TryCountdown = ShowTryTimeoutScEditUpDown->Position();
+  if (!pendingReply_) return false;
+  pendingReply_ = false;
+  return RecordAnswer(pendingStatus_);
 }
 
 bool TDelegateUnitTestForm::RecordAnswer(std::int32_t status) {
@@ -500,6 +537,8 @@ bool TDelegateUnitTestForm::RecordAnswer(std::int32_t status) {
   row.BatteryText = timetexts::FormatBatteryVoltage(status);
   row.GoodText = Number(++row.GoodContacts);
   row.MissesInARow = 0;
+  // An answer comes through the central unit: it answers again.
+  if (LinePaused) EndLinePause();
   RepaintGrid();
   return true;
 }
@@ -522,8 +561,19 @@ void TDelegateUnitTestForm::HandlePeriodicTick() {
   if (TestState != kRunning && TestState != kFinishing) return;
   ElapsedSeconds = SecondsSinceStart();
   ShowRunningTime(ElapsedSeconds);
+  if (LinePaused) {
+    WaitForTheLine();
+    return;
+  }
   if (TryCountdown <= 0 || --TryCountdown > 0) return;
   if (CurrentUnit < 0 || CurrentUnit >= static_cast<int>(Units.size())) return;
+  if (TryDisturbedByTheLine()) {
+    // Not the unit's miss: it is asked again once the central unit answers.
+    ++DisturbedTries;
+    LinePaused = true;
+    SetText(ShowStateScEdit, LoadStr(strUnitTestStateLineSilent));
+    return;
+  }
   testunit& row = Units[static_cast<std::size_t>(CurrentUnit)];
   row.FailedText = Number(++row.FailedContacts);
   SetRowTime(row);
@@ -536,6 +586,30 @@ void TDelegateUnitTestForm::HandlePeriodicTick() {
   TestNextUnit(false);
 }
 
+bool TDelegateUnitTestForm::TryDisturbedByTheLine() const {
+  ConferenceVerbs* engine = host_.ConferenceEngine();
+  return engine && (!engine->CentralUnitAnswers() || engine->CentralUnitPollsUnanswered() != pollsUnansweredAtKey_);
+}
+
+void TDelegateUnitTestForm::WaitForTheLine() {
+  ConferenceVerbs* engine = host_.ConferenceEngine();
+  if (engine && !engine->CentralUnitAnswers()) return;
+  EndLinePause();
+  if (CurrentUnit < 0 || CurrentUnit >= static_cast<int>(Units.size())) return;
+  if (AskCurrentUnit()) TestNextUnit(false);
+}
+
+void TDelegateUnitTestForm::EndLinePause() {
+  LinePaused = false;
+  ShowState(TestState);
+}
+
+void TDelegateUnitTestForm::TellAfterTheNotices(const QString& text, int icon) {
+  OpenAfterTheNotices(this, [this, run = run_, text, icon] {
+    if (run == run_ && TestState == kDone) formkit::MessageBox(text, icon);
+  });
+}
+
 void TDelegateUnitTestForm::FinishTest() {
   DoneButton->setEnabled(false);
   TestState = kDone;
@@ -546,6 +620,8 @@ void TDelegateUnitTestForm::FinishTest() {
   ShowRunningTime(0);
   LostUnitCount = 0;
   WarnedUnitCount = 0;
+  NotTestedUnitCount = 0;
+  int leftOutForMicrophone = 0;
   const bool durability = TestHowRadioGroup->ItemIndex() == 1;
   const QString totalText = timetexts::FormatDuration(static_cast<std::int32_t>(total));
   for (testunit& row : Units) {
@@ -555,6 +631,11 @@ void TDelegateUnitTestForm::FinishTest() {
       row.StatusText = durability               ? LoadStr(strUnitTestWholeRunTime)
                        : row.FailedContacts > 0 ? LoadStr(strUnitTestPassedWithWarning)
                                                 : LoadStr(strUnitTestPassed);
+    } else if (row.GoodContacts == 0 && row.FailedContacts == 0 && (row.MicrophoneOn || LinePaused)) {
+      // Never asked: left out for its microphone, or not reached without the line.
+      ++NotTestedUnitCount;
+      if (row.MicrophoneOn) ++leftOutForMicrophone;
+      row.StatusText = LoadStr(row.MicrophoneOn ? strUnitTestNotTestedMicrophone : strUnitTestNotTestedLine);
     } else {
       ++LostUnitCount;
       ++WarnedUnitCount;
@@ -574,9 +655,12 @@ void TDelegateUnitTestForm::FinishTest() {
     SummaryText = LoadStr(LostUnitCount > 0     ? strUnitTestContactFailed
                           : WarnedUnitCount > 0 ? strUnitTestContactPassedWithMisses
                                                 : strUnitTestContactPassed);
-  if (total < TestTime && FailedUnitCount != UnitCount)
+  if (total < TestTime && FailedUnitCount != UnitCount && !ranOutOfUnits_)
     SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestStoppedEarly);
-  formkit::MessageBox(SummaryText + QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestBatteryWarning),
+  if (DisturbedTries > 0) SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestLineWasSilent);
+  if (leftOutForMicrophone > 0) SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestMicrophonesLeftOut);
+  LinePaused = false;
+  TellAfterTheNotices(SummaryText + QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestBatteryWarning),
                       MSGBOX_ICON_INFORMATION);
 }
 
@@ -600,7 +684,7 @@ void TDelegateUnitTestForm::WriteResultRows() {
     results.First();
   } catch (const std::exception& error) {
     if (results.Active() && results.GetState() != Table::State::Browse) results.Cancel();
-    formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
+    TellAfterTheNotices(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
   }
 }
 

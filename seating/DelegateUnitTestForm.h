@@ -9,6 +9,12 @@
 // The main window hands the window the engine's unit replies
 // (HandleUnitReply) and calls HandlePeriodicTick once a second; both act
 // only while a run is under way (TestState 1 or 2).
+//
+// The test changes nothing in the hall and blames a unit only for its own
+// silence: a unit whose microphone is on is left out of its turn (a key on
+// it would switch the microphone off), and a try during which the central
+// unit itself left a poll unanswered is the line's, not the unit's: the run
+// waits for the central unit and asks that unit again.
 
 #include <QString>
 #include <array>
@@ -58,6 +64,8 @@ class TDelegateUnitTestForm : public Form {
     int FailedContacts = 0;
     QString FailedText;
     int MissesInARow = 0;
+    // Left out at its last turn: its microphone was on.
+    bool MicrophoneOn = false;
   };
 
   enum : int { kStopped = 0, kRunning = 1, kFinishing = 2, kDone = 3 };
@@ -107,8 +115,15 @@ class TDelegateUnitTestForm : public Form {
   int TryCountdown = 0;
   int LostUnitCount = 0;
   int WarnedUnitCount = 0;
+  // At the end: units never asked, for a live microphone or a silent line.
+  int NotTestedUnitCount = 0;
+  // The run waits for the central unit, which left a poll of the current
+  // try unanswered; the tries it spoiled, all run long.
+  bool LinePaused = false;
+  int DisturbedTries = 0;
   QString ContactText;
   QString NoContactText;
+  QString MicrophoneOnText;
   QString SummaryText;
   std::array<QString, 4> StateTexts;
   std::array<QString, 7> ColumnTitles;
@@ -185,6 +200,20 @@ class TDelegateUnitTestForm : public Form {
   // Moves CurrentUnit to the next unit to ask (or the first, restart); false
   // when the run ended instead (FinishTest has run) or nobody is left.
   bool ChooseNextUnit(bool restart);
+  // Sends the key to the unit at CurrentUnit and starts its try; true when
+  // its answer came during the send and was counted (the next may be asked).
+  bool AskCurrentUnit();
+  // Whether the unit holds a speaking channel or the platform.
+  bool MicrophoneOnAt(std::uint32_t unit) const;
+  // Whether the central unit left a poll unanswered since the try's key.
+  bool TryDisturbedByTheLine() const;
+  // A tick while the run waits for the central unit: the try is made again
+  // once it answers.
+  void WaitForTheLine();
+  void EndLinePause();
+  // A box the run's end opens, once the engine's calls being delivered are
+  // through (the run ends from the tick or from a unit's answer).
+  void TellAfterTheNotices(const QString& text, int icon);
 
   SeatingHost& host_;
   TDM3* dm3_ = nullptr;
@@ -193,6 +222,12 @@ class TDelegateUnitTestForm : public Form {
   bool sending_ = false;
   bool pendingReply_ = false;
   std::int32_t pendingStatus_ = 0;
+  // The central unit's unanswered polls when the current try's key went out.
+  std::uint64_t pollsUnansweredAtKey_ = 0;
+  // The run ended with every unit left lost or left out, not by the time or Done.
+  bool ranOutOfUnits_ = false;
+  // Counts the runs: a box of an earlier run's end does not open in a later one.
+  int run_ = 0;
   // Raised while the window sets its own radio groups.
   int settingUp_ = 0;
 };

@@ -36,13 +36,18 @@ TEST(BatteryLevelToPercent, TheUnitsDischargeTableInStepsOfFivePercent) {
 }
 
 TEST(BatteryCellTexts, NoReportShowsDashesAReportItsPercentage) {
-  EXPECT_EQ(BatteryLevelCellText(0), "- - - -");
-  EXPECT_EQ(BatteryLevelCellText(183), "0%");
-  EXPECT_EQ(BatteryLevelCellText(205), "50%");
-  EXPECT_EQ(BatteryLevelCellText(215), "100%");
+  EXPECT_EQ(BatteryLevelCellText(0, false), "- - - -");
+  // An empty battery's report is a reading like any other.
+  EXPECT_EQ(BatteryLevelCellText(0, true), "0%");
+  EXPECT_EQ(BatteryLevelCellText(183, true), "0%");
+  EXPECT_EQ(BatteryLevelCellText(205, true), "50%");
+  EXPECT_EQ(BatteryLevelCellText(215, true), "100%");
   // A value beyond a byte (a damaged row) reads as the nearest byte.
-  EXPECT_EQ(BatteryLevelCellText(70000), "100%");
-  EXPECT_EQ(BatteryLevelCellText(-3), "0%");
+  EXPECT_EQ(BatteryLevelCellText(70000, true), "100%");
+  EXPECT_EQ(BatteryLevelCellText(-3, true), "0%");
+  EXPECT_FALSE(BatteryReported(0.0));
+  EXPECT_FALSE(BatteryReported(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_TRUE(BatteryReported(46000.5));
   EXPECT_EQ(SpeakingTimeCellText(0), "00:00:00");
   EXPECT_EQ(SpeakingTimeCellText(3723), "01:02:03");
   EXPECT_EQ(SpeakingTimeCellText(360000), "100:00:00");
@@ -80,11 +85,24 @@ TEST(BatteryReportTimes, StoredAsDaysSinceTheEndOf1899AndBack) {
   EXPECT_EQ(DaysToDateTime(46000.0 - 1e-12), QDateTime(QDate(1899, 12, 30).addDays(46000), QTime(0, 0)));
 }
 
-TEST(BatteryReportLogText, NamesTheDelegateSeatAndUnitAndWarnsBelow187) {
-  EXPECT_EQ(BatteryReportLogText("Ann", "Lee", 12, 1005, 186),
-            "Ann Lee seat number 12 ID number 1005 contact with battery level WARNING at 5.3 Volt");
-  EXPECT_EQ(BatteryReportLogText("", "Lee", 12, 1005, 187),
-            "Lee seat number 12 ID number 1005 contact with battery level OK at 5.4 Volt");
+TEST(BatteryReportLogText, NamesTheDelegateSeatAndUnitAndWarnsForALowLevel) {
+  EXPECT_EQ(BatteryReportLogText("Ann", "Lee", 12, 1005, 198),
+            "Ann Lee seat number 12 ID number 1005 contact with battery level WARNING at 5.7 Volt");
+  EXPECT_EQ(BatteryReportLogText("", "Lee", 12, 1005, 199),
+            "Lee seat number 12 ID number 1005 contact with battery level OK at 5.7 Volt");
+}
+
+// One rule for a low battery: the grid's red, the log's WARNING and the
+// tab's blink (which follows BatteryLevelLow) agree on every status byte.
+TEST(BatteryLevelLow, TheGridTheLogAndTheBlinkAgreeOnEveryByte) {
+  for (int level = 0; level <= 255; ++level) {
+    SCOPED_TRACE(level);
+    const BatteryLevelReading reading = BatteryLevelToPercent(static_cast<std::uint8_t>(level));
+    const bool low = BatteryLevelLow(level);
+    EXPECT_EQ(low, level <= 198);
+    EXPECT_EQ(BatteryLevelColor(reading) == kRed, low);
+    EXPECT_EQ(BatteryReportLogText("", "Lee", 1, 1001, level).contains("WARNING"), low);
+  }
 }
 
 }  // namespace

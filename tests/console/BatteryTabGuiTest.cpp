@@ -1,7 +1,8 @@
 // The battery tab alone: a fake host, the data modules over a test database
 // and its run-time tables, no main window and no other part. What the tab
 // decides itself through its host: whose rows it works on, a reading's byte,
-// time and warning, a store that fails, the blink's pace and who may get
+// time and warning (also as the engine reports them over the simulated
+// central unit), a store that fails, the blink's pace and who may get
 // another unit during a vote.
 
 #include "console/BatteryTab.h"
@@ -21,8 +22,12 @@
 #include "controls/ScNumericEdit.h"
 #include "controls/ScPageControlWidget.h"
 #include "engine/Regstri.h"
+#include "platform/canvas/EmfRecorder.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/MainThread.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/canvas/RecordedTexts.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
@@ -77,6 +82,16 @@ struct BatteryRig {
     db.AddSeat(number, unit, QVariant(), delegate, db.dm1->PresentYesText);
   }
   Table& View() { return db.dm3->SeatInfoForBatteryStatusTable; }
+  // The texts the grid's handler draws for a field of a row.
+  std::string Cell(const char* field, int row) {
+    TScGridColumn column;
+    column.fieldName = field;
+    EmfRecorder recorder(100, 20);
+    tab->BatteryStatusScDBGridDrawColumnCell(recorder, Rect{0, 0, 100, 20}, 0, column, row, 0);
+    std::string out;
+    for (const test::DrawnText& text : test::TextRecords(recorder.Finish())) out += text.text;
+    return out;
+  }
   std::string Levels() {
     return test::Sqlite(db.dataRoot / "SeatInformation.DB",
                         "SELECT SeatNumber || ':' || DUBatteryLevel FROM SeatInformation ORDER BY SeatNumber");
@@ -124,18 +139,15 @@ TEST(BatteryTab, ItWorksOnTheDataModulesItsHostGivesAndOnNoOthers) {
 }
 
 // A reading is held to the status byte, stamped with the time the tab set
-// the host's clock to, and warns below the warning level.
-TEST(BatteryTab, AReadingIsHeldToAByteStampedWithTheHostsClockAndWarnsBelowTheWarningLevel) {
+// the host's clock to, and warns when the level is low.
+TEST(BatteryTab, AReadingIsHeldToAByteStampedWithTheHostsClockAndWarnsWhenLow) {
   BatteryRig r;
   const struct {
     int level;
     int stored;
     bool warns;
-  } cases[] = {{205, 205, false},
-               {kBatteryWarningLevel, kBatteryWarningLevel, false},
-               {kBatteryWarningLevel - 1, kBatteryWarningLevel - 1, true},
-               {300, 255, false},
-               {-4, 0, true}};
+  } cases[] = {{205, 205, false}, {199, 199, false}, {198, 198, true}, {190, 190, true},
+               {0, 0, true},      {300, 255, false}, {-4, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     // A fresh tab for each reading: a blink once started goes on.
@@ -158,6 +170,48 @@ TEST(BatteryTab, AReadingIsHeldToAByteStampedWithTheHostsClockAndWarnsBelowTheWa
   tab.ReportBatteryLevel(4711, 150);
   EXPECT_EQ(r.host.clockSets, sets);
   EXPECT_EQ(tab.BatteryBlinkTicks(), -1);
+}
+
+// The engine's battery reports over the simulated central unit, handed to
+// the tab as the main window hands its notices: a unit at 190 is low (red
+// in the grid, and the tab blinks); a unit whose battery is empty reports 0,
+// which is a reading, not the mark of a unit that has not reported.
+TEST(BatteryTab, AnEmptyBatteryAndALowOneAsTheCentralUnitReportsThem) {
+  BatteryRig r;
+  r.tab->DelegateBatteryTabSheetShow(nullptr);
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  rig.Engine().Activate();
+  std::size_t handed = 0;
+  // Hands the tab the engine's battery reports until count have come.
+  auto reports = [&](long count) {
+    const bool came = WaitProcessingEvents([&] { return rig.Host().Count(EngineNotice::BatteryLevel) >= count; },
+                                           nullptr, std::chrono::seconds(10)) == WaitResult::Done;
+    for (const auto& notices = rig.Host().Notices(); handed < notices.size(); ++handed)
+      if (notices[handed].kind == EngineNotice::BatteryLevel)
+        r.tab->QueueBatteryLevel(notices[handed].arg1, notices[handed].arg2);
+    r.tab->StoreBatteryLevels();
+    r.View().Refresh();
+    return came;
+  };
+  r.View().Refresh();
+  EXPECT_EQ(r.Cell("DUBatteryLevel", 0), "- - - -");
+  EXPECT_EQ(r.Cell("DUBatteryLevel", 1), "- - - -");
+
+  ASSERT_TRUE(rig.Simulator().Script({"status 1005 190", "request 1005"}));
+  ASSERT_TRUE(reports(1));
+  EXPECT_EQ(r.Levels(), "3:0\n5:190\n");
+  EXPECT_EQ(r.Cell("DUBatteryLevel", 1), "10%");
+  EXPECT_GE(r.tab->BatteryBlinkTicks(), 0) << "a level the grid shows red does not blink";
+
+  ASSERT_TRUE(rig.Simulator().Script({"status 1003 0", "request 1003"}));
+  ASSERT_TRUE(reports(2));
+  EXPECT_EQ(r.Levels(), "3:0\n5:190\n");
+  EXPECT_EQ(r.Cell("DUBatteryLevel", 0), "0%");
+  EXPECT_EQ(r.Cell("BatteryLevelUpdateTime", 0), "00:00");
+  rig.Stop();
 }
 
 // A disk that takes the readings' bytes but refuses every sync of the seat

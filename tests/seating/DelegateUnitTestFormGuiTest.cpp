@@ -266,7 +266,7 @@ TEST(TDelegateUnitTestForm, RunCountsAnswersAndMissesAndGivesTheVerdicts) {
 }
 
 // The summary of each outcome, always followed by the battery warning, as
-// the dialog log has it.
+// the dialog log has it, shown once the call that ended the run is through.
 TEST(TDelegateUnitTestForm, SummaryOfEachOutcomeEndsWithTheBatteryWarning) {
   const std::string warning = "\\n\\nWarning!\\nThe delegate unit batteries may need to be recharged!";
   const struct {
@@ -306,6 +306,10 @@ TEST(TDelegateUnitTestForm, SummaryOfEachOutcomeEndsWithTheBatteryWarning) {
       if (f.TestState != TDelegateUnitTestForm::kDone && f.UnitUnderTest == 1001u) w.Tick();
     }
     ASSERT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    // The run ended inside an answer's or a tick's call: the summary waits
+    // for the event loop, so the calls queued behind it are not held back.
+    EXPECT_TRUE(w.DialogLog().empty());
+    QApplication::processEvents();
     const auto log = w.DialogLog();
     ASSERT_FALSE(log.empty());
     // Caption, text and buttons.
@@ -465,6 +469,7 @@ TEST(TDelegateUnitTestForm, DiscardQuestionOnStartPageChangeAndClose) {
     ASSERT_TRUE(w.SetTestTime("0"));
     f.StartButtonClick(f.StartButton);
     while (f.TestState != TDelegateUnitTestForm::kDone) w.Answer();
+    QApplication::processEvents();  // the summary
     ASSERT_TRUE(f.PrintButton->isEnabled());
   };
   auto kept = [&] {
@@ -633,6 +638,57 @@ TEST(TDelegateUnitTestForm, WithAnEngineEachTryPressesTheUnitsKey) {
     EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed"}));
   }
   EXPECT_FALSE(engine.unitTest) << "the window is gone";
+}
+
+// The engine's word on the floor and on the central unit, stood in by a
+// fake: a unit holding a channel or the platform is left out (never keyed)
+// and listed as not tested; a try during which the central unit left a poll
+// unanswered charges nobody, and Done while the central unit stays silent
+// ends the run at once, the units it could not ask listed as not tested.
+TEST(TDelegateUnitTestForm, ALiveMicrophoneAndASilentCentralUnitBlameNoUnit) {
+  test::FakeConferenceEngine engine;
+  UnitTestWindow w(Seats(4));
+  w.host.engine = &engine;
+  engine.channelUnits = {0, 0, 0, 1002};  // the platform's microphone
+  TDelegateUnitTestForm& f = w.Open(2, 1);
+  ASSERT_TRUE(w.SetTestTime("01:00:00"));
+  f.StartButtonClick(f.StartButton);
+  w.Answer();
+  ASSERT_EQ(f.UnitUnderTest, 1003u);
+  EXPECT_EQ(f.Units[1].StatusText, "Microphone on");
+  // The central unit leaves a poll of 1003's try unanswered, then answers again.
+  ++engine.pollsUnanswered;
+  w.Tick(2);
+  EXPECT_TRUE(f.LinePaused);
+  EXPECT_EQ(Text(f.ShowStateScEdit), "Central unit silent");
+  w.Tick();
+  EXPECT_FALSE(f.LinePaused);
+  EXPECT_EQ(Text(f.ShowStateScEdit), "Running");
+  EXPECT_EQ(f.UnitUnderTest, 1003u) << "the spoiled try is made again";
+  EXPECT_EQ(f.Units[2].FailedContacts, 0);
+  w.Answer();
+  ASSERT_EQ(f.UnitUnderTest, 1004u);
+  // Now it stays silent: 1004's try is the line's, and Done ends the run.
+  ++engine.pollsUnanswered;
+  engine.centralUnitAnswers = false;
+  w.Tick(2);
+  w.Tick(2);
+  EXPECT_TRUE(f.LinePaused);
+  w.boxes.answers = {kModalYes};
+  ASSERT_TRUE(FindAutomationTarget(&f, "DoneButton")->Click().ok);
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+  EXPECT_EQ(w.Statuses(),
+            (std::vector<QString>{"Passed", "Not tested: microphone on", "Passed", "Not tested: central unit silent"}));
+  EXPECT_EQ(f.LostUnitCount, 0);
+  EXPECT_EQ(f.NotTestedUnitCount, 2);
+  EXPECT_EQ(f.DisturbedTries, 2);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"SendUnitKey 1001 0", "SendUnitKey 1003 0", "SendUnitKey 1003 0",
+                                                    "SendUnitKey 1004 0"}));
+  EXPECT_EQ(f.SummaryText.toStdString(),
+            "The delegate unit contact test passed.\r\n\r\nThe test was stopped prematurely by the operator."
+            "\r\n\r\nThe central unit did not answer for a while: the tries it left unanswered were made again and "
+            "are not counted against the units.\r\n\r\nUnits whose microphone was on were not tested, so that "
+            "their speakers kept the floor.");
 }
 
 }  // namespace

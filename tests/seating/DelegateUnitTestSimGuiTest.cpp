@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "controls/ScEditWidget.h"
 #include "engine/commthrd.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
@@ -24,6 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::UnitSeat;
+
+QString ShownText(const TScEdit* edit) { return QString::fromStdString(edit->GetText()); }
 
 // The window with the engine running over cu-sim; every UnitReply notice the
 // engine delivers is handed to the window, from whatever event loop runs.
@@ -223,6 +226,115 @@ TEST(TDelegateUnitTestFormSim, ATickDuringTheSendChargesNobody) {
   EXPECT_EQ(f.Units[1].GoodContacts, 1);
   EXPECT_EQ(w.KeysReceived().at(1002), 1);
   EXPECT_EQ(f.UnitUnderTest, 1001u);
+}
+
+// The microphone a unit holds, by the engine's word (channels 1..3 and the
+// platform, 4); 0 when it holds none.
+int ChannelOf(ConferenceController& engine, std::uint32_t unit) {
+  for (int channel = 1; channel <= 4; ++channel) {
+    std::uint32_t holder = 0;
+    std::int32_t tenths = 0;
+    engine.ChannelState(channel, holder, tenths);
+    if (holder == unit) return channel;
+  }
+  return 0;
+}
+
+// One pass of a contact test over units that are all in contact: each unit
+// asked answers; one that does not (the old code's fault) costs a miss.
+void RunOnePass(SimWindow& w) {
+  TDelegateUnitTestForm& f = *w.form;
+  // Results of a run before are discarded first (which sets the default time).
+  w.boxes.answers = {kModalYes};
+  ASSERT_TRUE(f.ConfirmDiscardResults());
+  ASSERT_TRUE(w.SetTestTime("0"));
+  f.StartButtonClick(f.StartButton);
+  for (int steps = 0; f.TestState != TDelegateUnitTestForm::kDone && steps < 20; ++steps)
+    if (!w.AwaitAnswer()) w.Tick(2);
+  ASSERT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+}
+
+// A delegate speaking before the conference (the pre-conference unit, let
+// in before the start) keeps the floor through the test: a key on his unit
+// would switch its microphone off, so the unit is left out and listed as not
+// tested, not failed; the other units are judged as ever.
+TEST(TDelegateUnitTestFormSim, APreConferenceSpeakerKeepsTheFloorAndIsListedAsNotTested) {
+  SimWindow w({{1, 1001}, {2, 1002}, {3, 1003}});
+  ConferenceController& engine = w.rig.Engine();
+  ASSERT_TRUE(engine.SetPreConferenceUnit(1002, false));
+  engine.SetAllowUnitsPreConference(true);
+  w.Script({"request 1002"});
+  ASSERT_TRUE(w.Until([&] { return ChannelOf(engine, 1002) != 0; })) << "the speaker did not get the floor";
+  const int channel = ChannelOf(engine, 1002);
+
+  TDelegateUnitTestForm& f = w.Open(2, 1);
+  ASSERT_NO_FATAL_FAILURE(RunOnePass(w));
+  EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Not tested: microphone on", "Passed"}));
+  EXPECT_EQ(f.Units[1].FailedText, "0");
+  EXPECT_EQ(f.Units[1].BatteryText, "- - - -");
+  EXPECT_EQ(w.KeysReceived().count(1002), 0u) << "the speaker's unit was keyed";
+  EXPECT_EQ(f.SummaryText,
+            "The delegate unit contact test passed.\r\n\r\nUnits whose microphone was on were not tested, so that "
+            "their speakers kept the floor.");
+  EXPECT_EQ(w.Results("DelegateUnitID, Status"), "1001|Passed\n1002|Not tested: microphone on\n1003|Passed\n");
+  // Still on the same channel once the central unit has been asked again.
+  const std::size_t frames = w.rig.FramesReceived().size();
+  ASSERT_TRUE(w.Until([&] { return w.rig.FramesReceived().size() > frames + 4; }));
+  EXPECT_EQ(ChannelOf(engine, 1002), channel);
+
+  // Once his microphone is off (the window keeps the keys out of the
+  // lists and the floor, so the operator frees the channel) the unit is
+  // tested like any other.
+  ASSERT_GE(channel, 1);
+  ASSERT_LE(channel, 3);
+  ASSERT_TRUE(engine.ReleaseChannel(channel - 1));
+  ASSERT_TRUE(w.Until([&] { return ChannelOf(engine, 1002) == 0; })) << "the channel was not freed";
+  ASSERT_NO_FATAL_FAILURE(RunOnePass(w));
+  EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed", "Passed"}));
+}
+
+// The central unit drops its replies while a unit's try is under way (the
+// unit's answer with them): the try is not the unit's miss. The run waits
+// for the central unit, then asks that unit again; the summary says the
+// central unit was silent.
+TEST(TDelegateUnitTestFormSim, TriesTheSilentCentralUnitSpoiledAreMadeAgainNotChargedToTheUnits) {
+  SimWindow w({{1, 1001}, {2, 1002}, {3, 1003}});
+  ConferenceController& engine = w.rig.Engine();
+  TDelegateUnitTestForm& f = w.Open(2, 1);
+  ASSERT_TRUE(w.SetTestTime("01:00:00"));
+  f.StartButtonClick(f.StartButton);
+  ASSERT_TRUE(w.AwaitAnswer());
+  ASSERT_EQ(f.UnitUnderTest, 1002u);
+  // 1002 has been keyed; the central unit says nothing for a while.
+  const std::uint64_t unanswered = engine.CentralUnitPollsUnanswered();
+  w.Script({"fault drop x4"});
+  ASSERT_TRUE(w.Until([&] { return engine.CentralUnitPollsUnanswered() > unanswered; }));
+  w.Tick(2);
+  EXPECT_TRUE(f.LinePaused);
+  EXPECT_EQ(f.Units[1].FailedContacts, 0) << "the silent line was charged to the unit";
+  EXPECT_EQ(f.FailedUnitCount, 0);
+  EXPECT_EQ(ShownText(f.ShowStateScEdit), "Central unit silent");
+  // Nobody is asked while the central unit is silent.
+  w.Tick(3);
+  EXPECT_EQ(w.KeysReceived().at(1002), 1);
+  EXPECT_EQ(w.KeysReceived().count(1003), 0u);
+
+  ASSERT_TRUE(w.Until([&] { return engine.CentralUnitAnswers(); }, 20s));
+  w.Tick();
+  EXPECT_FALSE(f.LinePaused);
+  EXPECT_EQ(ShownText(f.ShowStateScEdit), "Running");
+  ASSERT_EQ(f.UnitUnderTest, 1002u);
+  ASSERT_TRUE(w.AwaitAnswer());
+  EXPECT_EQ(w.KeysReceived().at(1002), 2);
+  ASSERT_TRUE(w.AwaitAnswer());  // 1003
+  f.DoneButtonClick(nullptr);
+  for (int steps = 0; f.TestState != TDelegateUnitTestForm::kDone && steps < 10; ++steps) ASSERT_TRUE(w.AwaitAnswer());
+  EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed", "Passed"}));
+  EXPECT_EQ(f.DisturbedTries, 1);
+  EXPECT_TRUE(
+      f.SummaryText.endsWith("The central unit did not answer for a while: the tries it left unanswered were "
+                             "made again and are not counted against the units."))
+      << f.SummaryText.toStdString();
 }
 
 // An engine that does not serve (never started, or gone) refuses the key at

@@ -40,6 +40,9 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   int pollsUntilIdle = 0;
   std::array<Occupant, 3> occupants{};
   bool occupantAnswer = true;
+  // The central unit's polls unanswered so far, and whether it answered its last.
+  std::uint64_t pollsUnanswered = 0;
+  bool centralUnitAnswers = true;
   // ChannelState's units for channels 1..3 and the platform (4).
   std::array<std::uint32_t, 4> channelUnits{};
   std::array<SpeakingTimeLeft, 3> speakingLeft{};
@@ -258,6 +261,8 @@ class FakeConferenceEngine final : public ConferenceVerbs {
     if (whileUnitRequested) whileUnitRequested();
     return true;
   }
+  std::uint64_t CentralUnitPollsUnanswered() const override { return pollsUnanswered; }
+  bool CentralUnitAnswers() const override { return centralUnitAnswers; }
   bool ActivateMicrophone(std::uint32_t unit) override {
     calls.push_back("ActivateMicrophone " + std::to_string(unit));
     if (whileUnitRequested) whileUnitRequested();
