@@ -719,7 +719,8 @@ std::map<std::int32_t, bool> LastLogRows(Table& log) {
 
 }  // namespace
 
-void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last) {
+void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
+                               std::vector<std::string>& notes) {
   Table& t = AutoAttendanceDelegateTable;
   // Only an exact, non-zero identity names a delegate; the field holds
   // 32-bit numbers, so a larger identity names nobody.
@@ -745,10 +746,9 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
   const auto previous = last.find(delegateID);
   const bool there = previous != last.end() && previous->second;
   if (departing != there) {
-    host_.LogEvent(kAttendanceRepeatNotLoggedEvent, false,
-                   (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
-                       LineTime(line).toStdString() + " not logged: " +
-                       (departing ? "the delegate has not arrived" : "the delegate has arrived already"));
+    notes.push_back((departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
+                    LineTime(line).toStdString() + " not logged: " +
+                    (departing ? "the delegate has not arrived" : "the delegate has arrived already"));
     return;
   }
   const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
@@ -790,12 +790,15 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   // once: a commit and a re-read of every view per line held the window for
   // seconds when a gate sent a hundred lines.
   std::vector<std::int32_t> posted;
+  // Noted once the write is taken: a write refused and rolled back would
+  // note the same lines again at every hand-off.
+  std::vector<std::string> notes;
   try {
     CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
     TableTransaction log(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);
-    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last);
+    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, notes);
     marks.Commit();
     log.Commit();
   } catch (const DatabaseError& error) {
@@ -819,17 +822,26 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     TellAttendanceWaits(lines, error.what());
     return AttendanceApplied::Refused;
   }
+  for (const std::string& note : notes) host_.LogEvent(kAttendanceRepeatNotLoggedEvent, false, note);
   if (!attendanceWaiting_.isEmpty()) {
     host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
                    "Attendance applied after waiting: " + attendanceWaiting_.toStdString());
     attendanceWaiting_.clear();
   }
   lines.clear();
-  if (!posted.empty()) {
-    RefreshAfterDelegatePosts();
-    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
-  }
+  if (!posted.empty()) FollowAppliedAttendance(posted);
   return AttendanceApplied::Taken;
+}
+
+void TDM1::FollowAppliedAttendance(const std::vector<std::int32_t>& posted) {
+  // The lines are applied: a view or a seat row that cannot follow now is
+  // told, and the lines are neither handed again nor reported as lost.
+  try {
+    RefreshAfterDelegatePosts();
+    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, AutoAttendanceDelegateTable);
+  } catch (const DatabaseError& error) {
+    ShowBox(QString::fromStdString(error.what()), MSGBOX_ICON_WARNING);
+  }
 }
 
 // ---------------------------------------------------------------------------

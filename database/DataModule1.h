@@ -145,8 +145,13 @@ class TDM1 : public AttendanceConsumer {
   // The delegates' last log rows (true: an arrival), as far as lines have
   // been read against them.
   using LastLogged = std::map<std::int32_t, bool>;
-  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last);
+  // Applies one line inside the batch's write; the event log's notes of
+  // repeats it writes no row for go to notes, logged once the write is taken.
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
+                           std::vector<std::string>& notes);
   void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
+  // After a batch of lines was taken: the views and the seat rows follow.
+  void FollowAppliedAttendance(const std::vector<std::int32_t>& posted);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
 
