@@ -1125,7 +1125,8 @@ void VotingTab::BlinkVoteSeatPicture() {
 void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
   // Asked for at every tick: a read of the seats another user's lock refuses
   // waits for the next update, the views keeping their rows meanwhile.
-  if (TDM3* dm3 = host_.DataModule3()) ReadOnTick(host_, dm3->SeatInfoWorkTable.FilePath(), [this] { RefreshSeatViews(); });
+  if (TDM3* dm3 = host_.DataModule3())
+    ReadOnTick(host_, dm3->SeatInfoWorkTable.FilePath(), [this] { RefreshSeatViews(); });
   VoteTally tally{};
   if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;

@@ -239,8 +239,7 @@ TEST(BatteryTab, TheTicksStoreUnderAnotherProgramsExclusiveLockWaitsForTheNextSe
     EXPECT_NO_THROW(r.tab->StoreBatteryLevelsOnTick());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tick held the window for the lock";
   }
-  EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation") &&
-              r.host.refused.PanelText().contains("locked"))
+  EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation") && r.host.refused.PanelText().contains("locked"))
       << r.host.refused.PanelText().toStdString();
   EXPECT_TRUE(r.host.told.empty()) << "a box for a lock";
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);

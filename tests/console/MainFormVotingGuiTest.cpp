@@ -620,7 +620,6 @@ TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
   EXPECT_FALSE(Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
 }
 
-
 // Another program holds the seat table in an exclusive transaction while vote
 // mode waits for Vote: the window's tick ("Voters" following the room) waits
 // only briefly for it and skips its read, so the window goes on serving its
@@ -646,8 +645,8 @@ TEST_F(VotingTabTest, AnotherProgramsExclusiveLockOnTheSeatTableLeavesTheWindowT
   std::thread other([&] {
     sqlite3* db = nullptr;
     sqlite3_open(seats.c_str(), &db);
-    sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 1", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 1", nullptr, nullptr,
+                 nullptr);
     locked = true;
     while (!release) std::this_thread::sleep_for(5ms);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -683,7 +682,8 @@ TEST_F(VotingTabTest, AnotherProgramsExclusiveLockOnTheSeatTableLeavesTheWindowT
   // The lock gone: the tick reads the change.
   EXPECT_TRUE(WaitFor([&] { return form.Voting().NumberOfVotersShow->text() == "6"; })) << "Voters follows the room";
   EXPECT_TRUE(WaitFor([&] {
-    return form.ConferenceStatusPanel[TMainForm::kLinePanel]->Pane().Caption().find("SeatInformation") == std::string::npos;
+    return form.ConferenceStatusPanel[TMainForm::kLinePanel]->Pane().Caption().find("SeatInformation") ==
+           std::string::npos;
   })) << "the status bar no longer names the table";
   calls.TickTimer().stop();
   calls.OnTick = {};
