@@ -43,6 +43,9 @@ void RefusedWrites::Recheck() {
 }
 
 void RefusedWrites::ReadSkipped(const std::filesystem::path& file, const std::string& text) {
+  // Named from the second skip in a row: a read that met the commit of a slow
+  // disk once is read at the next tick, and the panel would only flicker.
+  if (++skippedInARow_[file] < 2) return;
   const auto found = skipped_.find(file);
   if (found != skipped_.end() && found->second.text == text) return;
   skipped_[file] = Refusal{text, ++order_};
@@ -50,6 +53,7 @@ void RefusedWrites::ReadSkipped(const std::filesystem::path& file, const std::st
 }
 
 void RefusedWrites::ReadTaken(const std::filesystem::path& file) {
+  if (!skippedInARow_.empty()) skippedInARow_.erase(file);
   if (skipped_.erase(file) == 0) return;
   if (panelChanged_) panelChanged_();
 }

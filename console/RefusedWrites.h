@@ -34,8 +34,9 @@ class RefusedWrites {
   void Recheck();
 
   // A read of file the window's tick makes again by itself was skipped (text
-  // names the file and the lock): the panel says so while no refused write
-  // is told, once however often the tick skips it, until ReadTaken(file).
+  // names the file and the lock): from the second skip in a row the panel
+  // says so while no refused write is told, once however often the tick
+  // skips it, until ReadTaken(file).
   void ReadSkipped(const std::filesystem::path& file, const std::string& text);
   void ReadTaken(const std::filesystem::path& file);
 
@@ -52,7 +53,8 @@ class RefusedWrites {
   std::function<void(const QString&)> box_;
   std::function<void()> panelChanged_;
   std::map<std::filesystem::path, Refusal> told_;
-  std::map<std::filesystem::path, Refusal> skipped_;
+  std::map<std::filesystem::path, Refusal> skipped_;  // the reads the panel names
+  std::map<std::filesystem::path, int> skippedInARow_;
   unsigned long order_ = 0;
 };
 

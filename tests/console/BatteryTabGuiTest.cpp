@@ -221,8 +221,9 @@ TEST(BatteryTab, AStoreThatFailsDropsItsReadingsAndTheNextOnesAreStored) {
 
 // Another program holds the seat table in an exclusive transaction: the
 // second's store on the window's tick waits only briefly for it, stores
-// nothing, names the table in the status bar and keeps the latest reading of
-// each unit for the next second, which stores it once the lock is gone.
+// nothing, names the table in the status bar from the second skip in a row
+// and keeps the latest reading of each unit for the next second, which
+// stores it once the lock is gone.
 TEST(BatteryTab, TheTicksStoreUnderAnotherProgramsExclusiveLockWaitsForTheNextSecond) {
   using namespace std::chrono_literals;
   BatteryRig r;
@@ -238,6 +239,9 @@ TEST(BatteryTab, TheTicksStoreUnderAnotherProgramsExclusiveLockWaitsForTheNextSe
     const auto start = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(r.tab->StoreBatteryLevelsOnTick());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tick held the window for the lock";
+    if (second == 0) {
+      EXPECT_EQ(r.host.refused.PanelText(), QString()) << "named at the first skip: it may be a commit";
+    }
   }
   EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation") && r.host.refused.PanelText().contains("locked"))
       << r.host.refused.PanelText().toStdString();
