@@ -10,6 +10,7 @@
 #include "console/GridColumnWidths.h"
 #include "console/MainFormSettings.h"
 #include "console/OperatorStep.h"
+#include "console/SessionEndAnswer.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
@@ -331,6 +332,12 @@ bool AgendaTab::StoreRowBeingTyped() {
     formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
   }
   return false;
+}
+
+void AgendaTab::StoreOrDropRowBeingTyped() {
+  if (StoreRowBeingTyped()) return;
+  if (Table* agenda = OpenAgenda())
+    DropRowAtSilentClose(*agenda, "Agenda", agenda->FieldByName("Matter").toString().toStdString());
 }
 
 void AgendaTab::LoadAgendaColumnWidths() {

@@ -102,6 +102,9 @@ class AgendaTab {
   // edited or added; false (told once) when the table refuses it, the row
   // kept as it is.
   bool StoreRowBeingTyped();
+  // The same at a silent close: a row still refused is dropped, the event
+  // log naming it (the close's boxes go unseen).
+  void StoreOrDropRowBeingTyped();
   void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
   void NextAgendaMatterScToolButtonClick(QObject* sender);
   void AddAgendaLineScToolbarButtonClick(QObject* sender);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console/GridColumnWidths.h"
 #include "console/MainFormClockwork.h"
@@ -339,33 +340,61 @@ void BatteryTab::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
   queued_.push_back({unit, byte, DateTimeToDays(now)});
 }
 
+void BatteryTab::WriteBatteryLevels(Table& view, const std::vector<QueuedBatteryLevel>& readings) {
+  PositionKeeper keep(view);
+  // The engine writes the same file through a connection of its own.
+  if (view.GetState() == Table::State::Browse) view.Refresh();
+  TableTransaction transaction(view.Session(), view.FilePath());
+  for (const QueuedBatteryLevel& reading : readings) {
+    if (!view.Locate("DelegateUnitID", reading.unit)) continue;
+    ScopedEdit edit(view);
+    view.SetFieldValue("DUBatteryLevel", reading.level);
+    view.SetFieldValue("BatteryLevelUpdateTime", reading.time);
+    edit.Commit();
+  }
+  transaction.Commit();
+}
+
 void BatteryTab::StoreBatteryLevels() {
   if (queued_.empty()) return;
   const std::vector<QueuedBatteryLevel> readings = std::move(queued_);
   queued_.clear();
   Table* view = BatteryView();
   if (!view) return;
-  {
-    PositionKeeper keep(*view);
-    // The engine writes the same file through a connection of its own.
-    if (view->GetState() == Table::State::Browse) view->Refresh();
-    try {
-      TableTransaction transaction(view->Session(), view->FilePath());
-      for (const QueuedBatteryLevel& reading : readings) {
-        if (!view->Locate("DelegateUnitID", reading.unit)) continue;
-        ScopedEdit edit(*view);
-        view->SetFieldValue("DUBatteryLevel", reading.level);
-        view->SetFieldValue("BatteryLevelUpdateTime", reading.time);
-        edit.Commit();
-      }
-      transaction.Commit();
-    } catch (const DatabaseError& e) {
-      // Rolled back: the view reads the rows as they are again. A refused
-      // disk is the operator's to know; a table locked a moment is not.
-      if (EventLogger) EventLogger->Log(3, true, std::string("Battery readings not stored: ") + e.what());
-      if (host_.TableWriteFailed(e.what())) return;  // a refused file cannot be read again either
-      view->Refresh();
+  try {
+    WriteBatteryLevels(*view, readings);
+  } catch (const DatabaseError& e) {
+    // Rolled back: the view reads the rows as they are again. A refused
+    // disk is the operator's to know; a table locked a moment is not.
+    if (EventLogger) EventLogger->Log(3, true, std::string("Battery readings not stored: ") + e.what());
+    if (host_.TableWriteFailed(e.what())) return;  // a refused file cannot be read again either
+    view->Refresh();
+  }
+  BatteryStatusScDBGrid->update();
+}
+
+void BatteryTab::StoreBatteryLevelsOnTick() {
+  if (queued_.empty()) return;
+  Table* view = BatteryView();
+  if (!view) return StoreBatteryLevels();
+  // A write that waited for another user's lock as the operator's own do
+  // would hold the window for it every second: refused by a lock, the
+  // readings wait for the next second, the latest of each unit.
+  switch (ReadOnTick(host_, view->FilePath(), [&] { WriteBatteryLevels(*view, queued_); })) {
+    case TickRead::Done: queued_.clear(); break;
+    case TickRead::Skipped: {
+      std::vector<QueuedBatteryLevel> latest;
+      for (auto it = queued_.rbegin(); it != queued_.rend(); ++it)
+        if (std::none_of(latest.begin(), latest.end(), [&](const QueuedBatteryLevel& l) { return l.unit == it->unit; }))
+          latest.insert(latest.begin(), *it);
+      queued_ = std::move(latest);
+      return;
     }
+    case TickRead::Refused:
+      // The disk's refusal, told: dropped as any failed store's readings.
+      if (EventLogger) EventLogger->Log(3, true, "Battery readings not stored: " + view->FilePath().string());
+      queued_.clear();
+      return;
   }
   BatteryStatusScDBGrid->update();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/BatteryStatus.h"
+#include "console/TickReads.h"
 
 class QObject;
 class QWidget;
@@ -33,8 +34,9 @@ class TScTabSheetWidget;
 struct Rect;
 struct TScGridColumn;
 
-// What the battery tab reaches of the rest of the main window.
-class BatteryTabHost {
+// What the battery tab reaches of the rest of the main window; the
+// readings' writes tell through TickReadHost.
+class BatteryTabHost : public TickReadHost {
  public:
   virtual ~BatteryTabHost() = default;
   // The open database's data module (a replaced unit goes into its seat
@@ -53,10 +55,6 @@ class BatteryTabHost {
   virtual int TimerTicksPerSecond() const = 0;
   // Whether the battery tab is the page on show.
   virtual bool TabShown() const = 0;
-  // A write of the readings the disk refused: told once, and kept in the
-  // status bar until a write of the table is taken (false: the text names
-  // no refused table file).
-  virtual bool TableWriteFailed(const std::string& text) = 0;
 };
 
 class BatteryTab {
@@ -93,6 +91,10 @@ class BatteryTab {
   // the tab's own writes). A failed write is logged and its readings
   // dropped: the next ones come with the units' next key presses.
   void StoreBatteryLevels();
+  // The second's tick: the same, waiting only briefly for another user's
+  // lock; readings a lock refuses wait for the next second (TickReads), the
+  // latest of each unit.
+  void StoreBatteryLevelsOnTick();
   void SetBatteryTabBlinking(bool on);
   // The window timer's step of the blink (every tick).
   void StepBatteryTabBlink();
@@ -128,6 +130,8 @@ class BatteryTab {
     double time;
   };
   std::vector<QueuedBatteryLevel> queued_;
+  // Writes readings into view's rows in one commit; throws what the table threw.
+  static void WriteBatteryLevels(Table& view, const std::vector<QueuedBatteryLevel>& readings);
 };
 
 }  // namespace vandrel

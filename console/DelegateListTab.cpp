@@ -18,6 +18,7 @@
 #include "console/OperatorStep.h"
 #include "console/OtherWindowHosts.h"
 #include "console/PreDefListsHost.h"
+#include "console/SessionEndAnswer.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -516,6 +517,14 @@ bool DelegateListTab::StoreRowBeingTyped() {
     stored = true;
   });
   return stored;
+}
+
+void DelegateListTab::StoreOrDropRowBeingTyped() {
+  if (StoreRowBeingTyped() || !Dm1()) return;
+  Table& delegates = Dm1()->DelegateTable;
+  const QString name =
+      (delegates.FieldByName("LastName").toString() + ' ' + delegates.FieldByName("FirstName").toString()).trimmed();
+  DropRowAtSilentClose(delegates, "Delegate list", name.toStdString());
 }
 
 void DelegateListTab::DelegateListTabSheetHide() {

@@ -103,6 +103,9 @@ class DelegateListTab {
   // when the table refuses the row; it stays as it is, for the operator to
   // complete or drop.
   bool StoreRowBeingTyped();
+  // The same at a silent close: a row still refused is dropped, the event
+  // log naming it (the close's boxes go unseen).
+  void StoreOrDropRowBeingTyped();
   void DelegateDBGridEnter(QObject* sender);
   void DelegateDBGridColEnter(QObject* sender);
   void DelegateDBGridDblClick(QObject* sender);

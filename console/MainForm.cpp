@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "camera/CameraTracker.h"
@@ -57,6 +58,7 @@
 #include "platform/forms/ScreenPlace.h"
 #include "platform/forms/ScrolledContents.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/DialogSeam.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedFlag.h"
 #include "platform/os/SettingsBatch.h"
@@ -932,8 +934,12 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
     canClose = false;
   } else if (CloseSilently) {
     // A silent close answers the session's end: a box here would hold it up
-    // and sit unseen behind the window, so the log says it instead.
+    // and sit unseen behind the window, so the log says it instead. A row
+    // being typed is stored as on every way out; one still refused cannot
+    // wait for the operator and is dropped, named in the log.
     if (EventLogger) EventLogger->Log(kSessionEndLogCode, false, "Shutting down silently!");
+    delegateList_->StoreOrDropRowBeingTyped();
+    agenda_->StoreOrDropRowBeingTyped();
     canClose = true;
   } else if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted) {
     formkit::MessageBox(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
@@ -1025,6 +1031,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // processed: a step, so that no command runs inside it and a session's end
   // given meanwhile waits for it.
   const OperatorStep closing;
+  // A silent close shows no box at all: whatever would ask or tell takes its
+  // default answer, and the event log keeps what it said.
+  std::optional<dialogseam::UnseenBoxes> unseen;
+  if (CloseSilently && CloseAllowed)
+    unseen.emplace([](const dialogseam::BoxQuestion& box) {
+      if (EventLogger)
+        EventLogger->Log(kSessionEndLogCode, true, "Not shown at the silent close: " + box.text.toStdString());
+    });
   Form::closeEvent(event);
 }
 

@@ -59,7 +59,7 @@ void TMainForm::ConnectConferenceRow() {
     if (MainScPageControl->State().ActivePage() == &DelegateBatteryTabSheet->State()) battery_->ShowBatteryAges();
   };
   hooks.StepBatteryBlink = [this] { battery_->StepBatteryTabBlink(); };
-  hooks.StoreBatteryLevels = [this] { battery_->StoreBatteryLevels(); };
+  hooks.StoreBatteryLevels = [this] { battery_->StoreBatteryLevelsOnTick(); };
   hooks.RecheckRefusedWrites = [this] { refused_->Recheck(); };
   hooks.FileNotWritten = [this](const std::string& text) { refused_->FileNotWritten(text); };
   // The channel area knows who holds a microphone and counts their seconds.

@@ -42,11 +42,37 @@ void RefusedWrites::Recheck() {
   if (changed && panelChanged_) panelChanged_();
 }
 
-QString RefusedWrites::PanelText() const {
-  const Refusal* latest = nullptr;
-  for (const auto& [file, refusal] : told_)
+void RefusedWrites::ReadSkipped(const std::filesystem::path& file, const std::string& text) {
+  // Named from the second skip in a row: a read that met the commit of a slow
+  // disk once is read at the next tick, and the panel would only flicker.
+  if (++skippedInARow_[file] < 2) return;
+  const auto found = skipped_.find(file);
+  if (found != skipped_.end() && found->second.text == text) return;
+  skipped_[file] = Refusal{text, ++order_};
+  if (panelChanged_) panelChanged_();
+}
+
+void RefusedWrites::ReadTaken(const std::filesystem::path& file) {
+  if (!skippedInARow_.empty()) skippedInARow_.erase(file);
+  if (skipped_.erase(file) == 0) return;
+  if (panelChanged_) panelChanged_();
+}
+
+namespace {
+
+const std::string* Latest(const std::map<std::filesystem::path, RefusedWrites::Refusal>& refusals) {
+  const RefusedWrites::Refusal* latest = nullptr;
+  for (const auto& [file, refusal] : refusals)
     if (!latest || refusal.order > latest->order) latest = &refusal;
-  return latest ? QString::fromStdString(latest->text) : QString();
+  return latest ? &latest->text : nullptr;
+}
+
+}  // namespace
+
+QString RefusedWrites::PanelText() const {
+  const std::string* latest = Latest(told_);
+  if (!latest) latest = Latest(skipped_);
+  return latest ? QString::fromStdString(*latest) : QString();
 }
 
 }  // namespace vandrel

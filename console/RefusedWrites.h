@@ -5,7 +5,8 @@
 // bar's panel of the central unit's contact, until a write of it is taken:
 // whichever write meets the refusal first (the engine's, the battery
 // readings', a vote's reset, a finished vote's marker) tells it, the others
-// do not tell it again.
+// do not tell it again. A read the window's tick skipped for another user's
+// lock is named in the same panel, without a box, until the tick reads it.
 
 #include <QString>
 
@@ -32,18 +33,28 @@ class RefusedWrites {
   // window's tick and each engine notice ask).
   void Recheck();
 
+  // A read of file the window's tick makes again by itself was skipped (text
+  // names the file and the lock): from the second skip in a row the panel
+  // says so while no refused write is told, once however often the tick
+  // skips it, until ReadTaken(file).
+  void ReadSkipped(const std::filesystem::path& file, const std::string& text);
+  void ReadTaken(const std::filesystem::path& file);
+
   // The text the panel shows while a refused write is told (the latest
-  // one's), empty otherwise.
+  // one's), else while a read is skipped (the latest one's), empty otherwise.
   QString PanelText() const;
 
- private:
-  std::function<void(const QString&)> box_;
-  std::function<void()> panelChanged_;
   struct Refusal {
     std::string text;  // the table's message, naming its file
     unsigned long order = 0;
   };
+
+ private:
+  std::function<void(const QString&)> box_;
+  std::function<void()> panelChanged_;
   std::map<std::filesystem::path, Refusal> told_;
+  std::map<std::filesystem::path, Refusal> skipped_;  // the reads the panel names
+  std::map<std::filesystem::path, int> skippedInARow_;
   unsigned long order_ = 0;
 };
 

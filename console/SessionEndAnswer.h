@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vandrel {
 
 class SessionEndRequest;
+class Table;
 
 // The system category's log entry of a close or refusal at the session's end.
 inline constexpr std::int32_t kSessionEndLogCode = 3051;
@@ -28,5 +30,10 @@ struct SessionEndWindow {
 // (a checkpoint, or a manager that gives none) the end is refused unseen,
 // and the log says so.
 void AnswerSessionEnd(SessionEndRequest& request, const SessionEndWindow& window);
+
+// A silent close cannot wait for the operator to complete a row its table
+// refuses: the row being edited or added in table is dropped, and the event
+// log names it (list: where it was typed; row: its words).
+void DropRowAtSilentClose(Table& table, const std::string& list, const std::string& row);
 
 }  // namespace vandrel

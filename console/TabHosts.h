@@ -58,6 +58,10 @@ class TMainForm::VotingHost final : public VotingTabHost {
   bool StartVoteModeAllowed() const override { return form_.conference_->Controls().startVoteMode; }
   AgendaMatter CurrentMatter() const override { return form_.agenda_->CurrentMatter(); }
   bool TableWriteFailed(const std::string& text) override { return form_.Refused().TableWriteFailed(text); }
+  void TableReadSkipped(const std::filesystem::path& file, const std::string& text) override {
+    form_.Refused().ReadSkipped(file, text);
+  }
+  void TableReadTaken(const std::filesystem::path& file) override { form_.Refused().ReadTaken(file); }
   void FileNotWritten(const std::string& text) override { form_.Refused().FileNotWritten(text); }
 
  private:
@@ -110,6 +114,10 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
   TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
   bool TableWriteFailed(const std::string& text) override { return form_.Refused().TableWriteFailed(text); }
+  void TableReadSkipped(const std::filesystem::path& file, const std::string& text) override {
+    form_.Refused().ReadSkipped(file, text);
+  }
+  void TableReadTaken(const std::filesystem::path& file) override { form_.Refused().ReadTaken(file); }
 
  private:
   TMainForm& form_;

@@ -1123,7 +1123,10 @@ void VotingTab::BlinkVoteSeatPicture() {
 // ---- The engine's vote notices ----
 
 void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
-  RefreshSeatViews();
+  // Asked for at every tick: a read of the seats another user's lock refuses
+  // waits for the next update, the views keeping their rows meanwhile.
+  if (TDM3* dm3 = host_.DataModule3())
+    ReadOnTick(host_, dm3->SeatInfoWorkTable.FilePath(), [this] { RefreshSeatViews(); });
   VoteTally tally{};
   if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;
@@ -1336,15 +1339,13 @@ void VotingTab::FollowPresentVoters() {
   if (!WaitingForVote()) return;
   TDM3* dm3 = host_.DataModule3();
   if (!dm3 || !dm3->SeatInfoWorkTable.Active() || dm3->SeatInfoWorkTable.GetState() != Table::State::Browse) return;
-  try {
-    // The rows as the attendance and the delegate list left them; on this
-    // twice-a-second tick only the rows written since are read again.
-    dm3->SeatInfoWorkTable.RefreshChanges();
-  } catch (const DatabaseError& e) {
-    if (!host_.TableWriteFailed(e.what())) throw;
-    return;
-  }
-  NumberOfVotersShow->setText(QString::number(CountPresentVoterRows(dm3->SeatInfoWorkTable)));
+  Table& seats = dm3->SeatInfoWorkTable;
+  // The rows as the attendance and the delegate list left them; on this
+  // twice-a-second tick only the rows written since are read again. A read
+  // another user's lock refuses is made at the next tick: "Voters" keeps
+  // its count meanwhile.
+  if (ReadOnTick(host_, seats.FilePath(), [&seats] { seats.RefreshChanges(); }) != TickRead::Done) return;
+  NumberOfVotersShow->setText(QString::number(CountPresentVoterRows(seats)));
 }
 
 void VotingTab::CountPresentVoters() {

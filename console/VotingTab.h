@@ -23,6 +23,7 @@
 
 #include "console/AfterVoteActions.h"
 #include "console/AgendaMatters.h"
+#include "console/TickReads.h"
 
 class QMenu;
 class QObject;
@@ -61,8 +62,9 @@ template <class S>
 class TScComboWidgetOf;
 using TScComboBoxWidget = TScComboWidgetOf<TScComboBox>;
 
-// What the voting tab reaches of the rest of the main window.
-class VotingTabHost {
+// What the voting tab reaches of the rest of the main window; its tick's
+// reads tell through TickReadHost.
+class VotingTabHost : public TickReadHost {
  public:
   virtual ~VotingTabHost() = default;
   // The running engine (null: none) and the window's settings and status.
@@ -102,10 +104,8 @@ class VotingTabHost {
   virtual bool StartVoteModeAllowed() const = 0;
   // The current agenda matter (the result's title and descriptions).
   virtual AgendaMatter CurrentMatter() const = 0;
-  // A write the disk refused (RefusedWrites): a table's, told once and kept
-  // in the status bar until a write of its file is taken (false when the
-  // text names no refused table file); a file's that is not a table.
-  virtual bool TableWriteFailed(const std::string& text) = 0;
+  // A write the disk refused (RefusedWrites): a table's through
+  // TableWriteFailed; a file's that is not a table.
   virtual void FileNotWritten(const std::string& text) = 0;
 };
 

@@ -778,7 +778,7 @@ std::map<std::int32_t, bool> LastLogRows(Table& log) {
 }  // namespace
 
 void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
-                               LineTimes& times) {
+                               LineTimes& times, std::vector<AttendanceNote>& notes) {
   Table& t = AutoAttendanceDelegateTable;
   // Only an exact, non-zero identity names a delegate; the field holds
   // 32-bit numbers, so a larger identity names nobody.
@@ -794,10 +794,10 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
   const QDateTime at(QDate(line.year, line.month, line.day), QTime(line.hour, line.minute, line.second));
   const auto latest = times.find(delegateID);
   if (line.late && latest != times.end() && latest->second > at) {
-    host_.LogEvent(kAttendanceSupersededEvent, false,
-                   (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
-                       LineTime(line).toStdString() +
-                       " read late and not applied: a later line of the delegate was applied before it");
+    notes.push_back({kAttendanceSupersededEvent,
+                     (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
+                         LineTime(line).toStdString() +
+                         " read late and not applied: a later line of the delegate was applied before it"});
     return;
   }
   if (latest == times.end() || latest->second < at) times[delegateID] = at;
@@ -816,10 +816,10 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
   const auto previous = last.find(delegateID);
   const bool there = previous != last.end() && previous->second;
   if (departing != there) {
-    host_.LogEvent(kAttendanceRepeatNotLoggedEvent, false,
-                   (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
-                       LineTime(line).toStdString() + " not logged: " +
-                       (departing ? "the delegate has not arrived" : "the delegate has arrived already"));
+    notes.push_back({kAttendanceRepeatNotLoggedEvent,
+                     (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
+                         LineTime(line).toStdString() + " not logged: " +
+                         (departing ? "the delegate has not arrived" : "the delegate has arrived already")});
     return;
   }
   const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
@@ -904,13 +904,16 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   // only the lines not applied.
   std::vector<std::int32_t> posted;
   LineTimes times = lineTimes_;
+  // Noted once the write is taken: a write refused and rolled back would
+  // note the same lines again at every hand-off.
+  std::vector<AttendanceNote> notes;
   try {
     CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
     std::optional<TableTransaction> log;
     if (!logShared) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);
-    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, times);
+    for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, times, notes);
     if (recording) WriteReadPoints(*points);
     marks.Commit();
     if (log) log->Commit();
@@ -939,6 +942,7 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     return AttendanceApplied::Refused;
   }
   lineTimes_ = std::move(times);
+  for (const AttendanceNote& note : notes) host_.LogEvent(note.code, false, note.text);
   if (!attendanceWaiting_.isEmpty()) {
     host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
                    "Attendance applied after waiting: " + attendanceWaiting_.toStdString());
@@ -946,16 +950,24 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   }
   lines.clear();
   for (std::int32_t delegateID : posted) ++attendanceMarks_[delegateID];
-  if (!posted.empty()) {
-    RefreshAfterDelegatePosts();
-    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
-  }
+  if (!posted.empty()) FollowAppliedAttendance(posted);
   return AttendanceApplied::Taken;
 }
 
 std::uint64_t TDM1::AttendanceMarks(std::int32_t delegateID) const {
   const auto found = attendanceMarks_.find(delegateID);
   return found == attendanceMarks_.end() ? 0 : found->second;
+}
+
+void TDM1::FollowAppliedAttendance(const std::vector<std::int32_t>& posted) {
+  // The lines are applied: a view or a seat row that cannot follow now is
+  // told, and the lines are neither handed again nor reported as lost.
+  try {
+    RefreshAfterDelegatePosts();
+    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, AutoAttendanceDelegateTable);
+  } catch (const DatabaseError& error) {
+    ShowBox(QString::fromStdString(error.what()), MSGBOX_ICON_WARNING);
+  }
 }
 
 // ---------------------------------------------------------------------------

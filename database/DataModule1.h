@@ -166,7 +166,17 @@ class TDM1 : public AttendanceConsumer {
   using LastLogged = std::map<std::int32_t, bool>;
   // The time of the latest line applied to each delegate.
   using LineTimes = std::map<std::int32_t, QDateTime>;
-  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last, LineTimes& times);
+  // An event-log note of a line that wrote no row (a repeat, a line read late
+  // and overtaken), logged once the batch's write is taken.
+  struct AttendanceNote {
+    std::int32_t code;
+    std::string text;
+  };
+  // Applies one line inside the batch's write; its notes go to notes, so a
+  // write refused and rolled back does not note the same line again at every
+  // hand-off.
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last, LineTimes& times,
+                           std::vector<AttendanceNote>& notes);
   // Joins the delegate log and the read points' table to the delegate table,
   // so that one write holds all three; the read points' table is made in the
   // data root when missing.
@@ -175,6 +185,8 @@ class TDM1 : public AttendanceConsumer {
   // Whether an open table's writes go into the delegate table's transaction.
   bool SharesTheDelegateWrite(const Table& table);
   void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
+  // After a batch of lines was taken: the views and the seat rows follow.
+  void FollowAppliedAttendance(const std::vector<std::int32_t>& posted);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
 

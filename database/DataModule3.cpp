@@ -328,12 +328,19 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     }
     transaction.Commit();
   } catch (const DatabaseError&) {
-    // Rolled back: the views read the rows as they are on disk.
-    RefreshViews();
+    // Rolled back: the views read the rows as they are on disk. A table that
+    // refuses the write may refuse that read too: the views keep their rows
+    // until the rows' next write, and the write's own error is the one told.
+    try {
+      RefreshViews();
+    } catch (const DatabaseError& again) {
+      if (again.Failure() != DatabaseFailure::Refused) throw;
+    }
     throw;
   }
   waiting_.clear();
   waitingTold_.clear();
+  errorTold_.clear();
   if (retry_) retry_->stop();
   if (!written) return;
   RefreshViews();
@@ -355,13 +362,18 @@ void TDM3::RetryWaitingLater() {
     retry_->setSingleShot(true);
     QObject::connect(retry_.get(), &QTimer::timeout, [this] {
       // The rows wait already: while another user holds the table's lock,
-      // a try that waited for it as long as the operator's own write does
-      // would hold the window for seconds at every interval.
+      // a try that waited for it (to write, or to read the views again) as
+      // long as the operator's own write does would hold the window for
+      // seconds at every interval.
       const ShortWriteLockWait brief;
+      const ShortReadLockWait briefRead;
       try {
         WriteWaitingSeatRows();
       } catch (const DatabaseError& error) {
-        if (error.Failure() != DatabaseFailure::Refused) throw;
+        // Nothing in the timer's slot may throw: the rows would wait for
+        // good. They go on waiting; an error other than a refusal is told
+        // once.
+        if (error.Failure() != DatabaseFailure::Refused) TellSeatRowsError(error.what());
         RetryWaitingLater();
       }
     });
@@ -382,19 +394,25 @@ void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const Deleg
   try {
     WriteSeatRows(source);
   } catch (const DatabaseError& error) {
-    if (error.Failure() != DatabaseFailure::Refused) {
-      waiting_.clear();
-      throw;
-    }
     // The delegate list has the change and the votes would not: the rows
     // wait, and the operator learns whose presence the votes lack meanwhile.
+    // An error other than a refusal drops none of them (the other delegates'
+    // refused rows among them): they are tried again as refused ones are, the
+    // error told once.
     RetryWaitingLater();
+    if (error.Failure() != DatabaseFailure::Refused) return TellSeatRowsError(error.what());
     const QString names = WaitingNames();
     if (names == waitingTold_) return;
     waitingTold_ = names;
     formkit::MessageBox(QString::fromStdString(error.what()) + "\n\n" + SeatPresenceWaitsText(names),
                         MSGBOX_ICON_WARNING);
   }
+}
+
+void TDM3::TellSeatRowsError(const std::string& error) {
+  if (error == errorTold_) return;
+  errorTold_ = error;
+  formkit::MessageBox(QString::fromStdString(error) + "\n\n" + SeatPresenceWaitsText(WaitingNames()), MSGBOX_ICON_STOP);
 }
 
 void TDM3::WriteWaitingSeatRows() {

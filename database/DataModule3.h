@@ -57,7 +57,9 @@ class TDM3 {
   // Rows the table refuses (a lock, a full disk) wait, with the operator told
   // whose presence waits, and are written again with the next such write,
   // every kWaitingRetryInterval (each try waiting only briefly for a lock
-  // another user holds) and before every reset of the vote results.
+  // another user holds) and before every reset of the vote results. A write
+  // that fails otherwise drops none of the rows: they wait the same way, the
+  // error told once.
   void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
   // Writes the seat rows that wait. Throws DatabaseError, naming the
   // delegates, while the table still refuses them.
@@ -101,6 +103,9 @@ class TDM3 {
   void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source);
   QString WaitingNames();
   void RetryWaitingLater();
+  // A write of the waiting rows failed otherwise than refused: told once per
+  // error, naming whose presence waits.
+  void TellSeatRowsError(const std::string& error);
 
   TableSession& session_;
   DataModuleHost& host_;
@@ -111,6 +116,7 @@ class TDM3 {
   bool rebuilding_ = false;
   std::vector<std::int32_t> waiting_;  // delegates whose seat rows wait
   QString waitingTold_;                // the names of the last box
+  std::string errorTold_;              // the last error told that was no refusal
   std::unique_ptr<QTimer> retry_;
 };
 

@@ -52,6 +52,22 @@ class ScopedAnswerer {
   Answerer previous_;
 };
 
+// While it lives, no box is shown, to an answerer or on the screen: each
+// takes its default answer and its question goes to sink. For work nobody is
+// there to answer (a close the session's end asked for), where a box would
+// wait unseen and hold the work up.
+using UnseenSink = std::function<void(const BoxQuestion&)>;
+class UnseenBoxes {
+ public:
+  explicit UnseenBoxes(UnseenSink sink);
+  ~UnseenBoxes();
+  UnseenBoxes(const UnseenBoxes&) = delete;
+  UnseenBoxes& operator=(const UnseenBoxes&) = delete;
+
+ private:
+  UnseenSink previous_;
+};
+
 // The question a box of this button set asks: the buttons and results of the
 // set (an unknown set falls back to a single OK button), the focus by the
 // default button (one the set does not have puts it on the first button).
@@ -71,7 +87,8 @@ QuestionButton ChosenButton(const Question& question, int modalResult);
 // line breaks as \n and tabs as \t, tab, the button words joined by '|'.
 QString DialogLogLine(const BoxQuestion& question);
 
-// What a box must do before it blocks: when VANDREL_DIALOG_LOG names a file
+// What a box must do before it blocks: within UnseenBoxes the default is
+// taken unseen, nothing logged; otherwise when VANDREL_DIALOG_LOG names a file
 // the line is appended to it; an installed answerer answers; otherwise, with
 // the log set or on a display nobody can see (the offscreen platform), the
 // default button is taken. nullopt means the box is shown and waits for the

@@ -19,6 +19,7 @@ DialogService* installedService = nullptr;
 
 std::mutex answererMutex;
 dialogseam::Answerer answerer;
+dialogseam::UnseenSink unseen;  // guarded by answererMutex
 
 // Escapes what would break the one-line-per-box layout of the log.
 QString OneLine(const QString& text) {
@@ -228,11 +229,31 @@ ScopedAnswerer::~ScopedAnswerer() {
   answerer = std::move(previous_);
 }
 
+UnseenBoxes::UnseenBoxes(UnseenSink sink) {
+  std::lock_guard lock(answererMutex);
+  previous_ = std::move(unseen);
+  unseen = std::move(sink);
+}
+
+UnseenBoxes::~UnseenBoxes() {
+  std::lock_guard lock(answererMutex);
+  unseen = std::move(previous_);
+}
+
 QString DialogLogLine(const BoxQuestion& question) {
   return OneLine(question.caption) + u'\t' + OneLine(question.text) + u'\t' + OneLine(question.buttonWords.join(u'|'));
 }
 
 std::optional<int> Intercept(const BoxQuestion& question) {
+  UnseenSink sink;
+  {
+    std::lock_guard lock(answererMutex);
+    sink = unseen;
+  }
+  if (sink) {
+    sink(question);
+    return question.DefaultResult();
+  }
   const char* logPath = std::getenv("VANDREL_DIALOG_LOG");
   const bool logging = logPath && *logPath;
   if (logging) {

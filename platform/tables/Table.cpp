@@ -218,6 +218,7 @@ void Table::Close() {
 }
 
 void Table::ReadRows(std::vector<Row>& rows, std::int64_t onlyId) {
+  const ReadingRows reading;
   std::string sql = "SELECT rowid";
   for (int i = 0; i < dataFieldCount_; ++i) sql += ", " + QuotedSqlName(fields_[static_cast<size_t>(i)].name);
   sql += " FROM " + connection_->QualifiedName();
@@ -303,8 +304,10 @@ bool Table::Accept(Row& row) {
 
 void Table::Load() {
   // Taken before the read: a row written meanwhile is read again next time.
-  readAt_ = connection_->Journal().Now();
-  dataVersion_ = connection_->DataVersion();
+  // Kept only once the rows are read: a read another user's lock refused
+  // leaves the rows, and what the next read must take in, as they were.
+  const std::uint64_t readAt = connection_->Journal().Now();
+  const std::int64_t dataVersion = connection_->DataVersion();
   std::vector<Row> rows;
   ReadRows(rows);
   std::vector<Row> kept;
@@ -314,6 +317,8 @@ void Table::Load() {
     if (Accept(row)) kept.push_back(std::move(row));
   }
   rows_ = std::move(kept);
+  readAt_ = readAt;
+  dataVersion_ = dataVersion;
   Sort();
 }
 

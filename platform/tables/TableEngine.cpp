@@ -293,16 +293,21 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
 thread_local std::chrono::steady_clock::time_point t_busySince;
 
 // The bound a ShortWriteLockWait sets, and whether the thread is beginning a
-// transaction, the one wait it bounds.
+// transaction, the one wait it bounds; the bound a ShortReadLockWait sets, and
+// whether the thread is reading a table's rows or its version, the waits it
+// bounds.
 constexpr std::chrono::milliseconds kNoBound = std::chrono::milliseconds::max();
 thread_local std::chrono::milliseconds t_writeLockBound = kNoBound;
 thread_local bool t_beginningWrite = false;
+thread_local std::chrono::milliseconds t_readLockBound = kNoBound;
+thread_local bool t_reading = false;
 
 int WaitWhileBusy(void* timeoutMs, int attempt) {
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0) t_busySince = now;
   auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
   if (t_beginningWrite) bound = std::min(bound, t_writeLockBound);
+  if (t_reading) bound = std::min(bound, t_readLockBound);
   if (now - t_busySince >= bound) return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 1;
@@ -421,10 +426,14 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
 }
 
 std::int64_t TableConnection::DataVersion() {
+  const ReadingRows reading;
   sqlite3_stmt* statement = Prepare("PRAGMA " + QuotedSqlName(schema_) + ".data_version");
-  std::int64_t version = -1;
-  if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int64(statement, 0);
+  const int rc = sqlite3_step(statement);
+  const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
   sqlite3_reset(statement);
+  // Another user's exclusive lock: the version cannot be known, and a read
+  // of the rows after it would wait for the same lock again.
+  if (rc != SQLITE_ROW) FailWithEngine("cannot read whether other users changed it");
   return version;
 }
 
@@ -713,6 +722,16 @@ ShortWriteLockWait::ShortWriteLockWait(std::chrono::milliseconds bound) : previo
 }
 
 ShortWriteLockWait::~ShortWriteLockWait() { t_writeLockBound = previous_; }
+
+ShortReadLockWait::ShortReadLockWait(std::chrono::milliseconds bound) : previous_(t_readLockBound) {
+  t_readLockBound = std::min(previous_, bound);
+}
+
+ShortReadLockWait::~ShortReadLockWait() { t_readLockBound = previous_; }
+
+ReadingRows::ReadingRows() : previous_(t_reading) { t_reading = true; }
+
+ReadingRows::~ReadingRows() { t_reading = previous_; }
 
 namespace {
 

@@ -73,7 +73,8 @@ class TableConnection {
   // The schema the table lives in on this connection ("main" unless joined).
   const std::string& Schema() const { return schema_; }
   // Changes when another connection (another session or process) committed
-  // to this file.
+  // to this file. Throws DatabaseError (refused) while another user's
+  // exclusive lock keeps it from being read.
   std::int64_t DataVersion();
 
   // Whether a commit to this file waits until the disk holds it (on by
@@ -150,9 +151,10 @@ class TableSession {
 // on its file, and fails as refused after it as the full wait would. For a
 // retry of work that already waits: while another user holds the lock, each
 // retry then holds the thread that little instead of the whole wait. Reads
-// and the commit keep the session's wait: another connection's lock stops
-// them only while it commits, and a commit cut short would be rolled back.
-// Nested, the shorter bound holds.
+// and the commit keep the session's wait: another connection's write lock
+// stops them only while it commits (an exclusive one for its whole time: a
+// ShortReadLockWait bounds those), and a commit cut short would be rolled
+// back. Nested, the shorter bound holds.
 class ShortWriteLockWait {
  public:
   static constexpr std::chrono::milliseconds kDefaultBound{50};
@@ -164,6 +166,40 @@ class ShortWriteLockWait {
 
  private:
   std::chrono::milliseconds previous_;
+};
+
+// While it lives, a read of a table's rows or of its version on this thread
+// waits at most bound (or the session's own wait, if shorter) for another
+// user's lock that keeps readers out (an exclusive transaction, a commit),
+// and fails as refused after it. For reads that come again by themselves (a
+// window's tick following a table): one skipped is read at the next, while
+// one that waited the session's wait held the window for it, back to back
+// for as long as the other user holds the lock. Writes and commits keep
+// their waits. Nested, the shorter bound holds.
+class ShortReadLockWait {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultBound = ShortWriteLockWait::kDefaultBound;
+
+  explicit ShortReadLockWait(std::chrono::milliseconds bound = kDefaultBound);
+  ~ShortReadLockWait();
+  ShortReadLockWait(const ShortReadLockWait&) = delete;
+  ShortReadLockWait& operator=(const ShortReadLockWait&) = delete;
+
+ private:
+  std::chrono::milliseconds previous_;
+};
+
+// Marks the thread's statements as reads while it lives: the waits a
+// ShortReadLockWait bounds (the cursors' reads of their rows).
+class ReadingRows {
+ public:
+  ReadingRows();
+  ~ReadingRows();
+  ReadingRows(const ReadingRows&) = delete;
+  ReadingRows& operator=(const ReadingRows&) = delete;
+
+ private:
+  bool previous_;
 };
 
 // A transaction over one connection: rolls back unless committed. The files

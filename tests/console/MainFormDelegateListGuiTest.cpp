@@ -30,6 +30,7 @@
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
+#include "engine/logging.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
@@ -586,7 +587,9 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
 
 // A new delegate whose last cell is still being typed when the operator goes:
 // every way out writes the cell first, then stores the row; a row still
-// refused keeps the window open on it, told once.
+// refused keeps the window open on it, told once. The session's end cannot
+// wait for the operator: it shows no box, drops a row still refused with a
+// line in the event log naming it, and the program ends.
 TEST_F(DelegateListTabTest, EveryWayOutStoresTheRowWhoseCellIsBeingTyped) {
   enum class Way { ToolbarExit, FileExit, CloseBox, SessionEnd, TabSwitch };
   const struct {
@@ -602,13 +605,18 @@ TEST_F(DelegateListTabTest, EveryWayOutStoresTheRowWhoseCellIsBeingTyped) {
       {"another tab", Way::TabSwitch, "Ann", false},
       {"the toolbar's Exit, no first name", Way::ToolbarExit, "", false},
       {"the close box, no first name", Way::CloseBox, "", false},
+      {"the session's end, no first name", Way::SessionEnd, "", true},
   };
+  const std::filesystem::path logFolder = test::MakeTempFolder("eventlog");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CloseWindow();
     CloseAllowed = CloseSilently = false;
     OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
     OpenedSettingsRegistry().WriteInteger("AllowWindowsToShutdownApplication", c.way == Way::SessionEnd ? 1 : 0);
+    for (const char* on : {"LoggingEnabled", "SystemLoggingEnabled", "SystemLoggingToFile"})
+      OpenedSettingsRegistry().WriteInteger(on, 1);
+    OpenedSettingsRegistry().WriteString("LoggingToFilePath", logFolder.string());
     TMainForm& form = Open();
     Delegates().EmptyTable();  // the row each way stores is its own
     form.show();
@@ -644,6 +652,15 @@ TEST_F(DelegateListTabTest, EveryWayOutStoresTheRowWhoseCellIsBeingTyped) {
     if (*c.first) {
       EXPECT_EQ(stored, "Quist|" + std::string(c.first) + "\n");
       for (const QString& box : boxes_) EXPECT_EQ(box.indexOf("must have a value"), -1) << box.toStdString();
+    } else if (c.way == Way::SessionEnd) {
+      EXPECT_EQ(stored, "");
+      for (const QString& box : boxes_) ADD_FAILURE() << "a box in the silent close: " << box.toStdString();
+      ASSERT_NE(EventLogger, nullptr);
+      ASSERT_TRUE(EventLogger->Flush());
+      const std::string log = test::ReadFileText(EventLogger->CurrentLogFile());
+      EXPECT_NE(log.find("Delegate list: the row \"Quist\" was refused and is dropped"), std::string::npos) << log;
+      EXPECT_NE(log.find("'FirstName' must have a value"), std::string::npos) << log;
+      EXPECT_EQ(Delegates().GetState(), Table::State::Browse);
     } else {
       EXPECT_EQ(stored, "");
       EXPECT_EQ(std::count_if(boxes_.begin(), boxes_.end(),

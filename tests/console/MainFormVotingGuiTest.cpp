@@ -10,12 +10,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "controls/ScBitBtn.h"
@@ -31,6 +36,7 @@
 #include "controls/ScToolButton.h"
 #include "controls/ScToolbar.h"
 #include "engine/Regstri.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/ScreenPlace.h"
@@ -612,6 +618,76 @@ TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
   EXPECT_TRUE(Form().Voting().VoteControlStartVoteScToolButton->isEnabledTo(&Form()));
   EXPECT_FALSE(Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
+}
+
+// Another program holds the seat table in an exclusive transaction while vote
+// mode waits for Vote: the window's tick ("Voters" following the room) waits
+// only briefly for it and skips its read, so the window goes on serving its
+// events; the status bar names the table meanwhile, no box is shown, and
+// once the lock is gone the tick reads the other program's change.
+TEST_F(VotingTabTest, AnotherProgramsExclusiveLockOnTheSeatTableLeavesTheWindowToTheOperator) {
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  TMainForm& form = Form();
+  // The window's two timers: the call queue's 500 ms tick and the 100 ms one.
+  std::atomic<int> ticks{0};
+  VCLSynchThread& calls = rig_->Calls();
+  calls.OnTick = [&] {
+    ++ticks;
+    form.HandlePeriodicTick();
+  };
+  calls.TickTimer().start();
+  form.MainFormTimer->SetEnabled(true);
+  boxes_.clear();
+
+  const std::filesystem::path seats = rig_->DataRoot() / "SeatInformation.DB";
+  std::atomic<bool> locked{false}, release{false};
+  std::thread other([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(seats.c_str(), &db);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 1", nullptr, nullptr,
+                 nullptr);
+    locked = true;
+    while (!release) std::this_thread::sleep_for(5ms);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+  while (!locked) std::this_thread::sleep_for(1ms);
+  // The window's events while the lock is held: the longest time between two
+  // turns of a 20 ms timer, over four ticks.
+  using Steady = std::chrono::steady_clock;
+  Steady::time_point last = Steady::now();
+  Steady::duration longest{};
+  QTimer served;
+  QObject::connect(&served, &QTimer::timeout, [&] {
+    const Steady::time_point now = Steady::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  served.start(20);
+  const int ticksBefore = ticks;
+  const bool ticked = WaitProcessingEvents([&] { return ticks >= ticksBefore + 4; }, nullptr, 60s) == WaitResult::Done;
+  const QString panel = QString::fromStdString(form.ConferenceStatusPanel[TMainForm::kLinePanel]->Pane().Caption());
+  const QString voters = form.Voting().NumberOfVotersShow->text();
+  served.stop();
+  release = true;
+  other.join();
+  EXPECT_TRUE(ticked);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 1000)
+      << "the window served no event for that long";
+  EXPECT_TRUE(panel.contains("SeatInformation") && panel.contains("locked")) << panel.toStdString();
+  EXPECT_EQ(voters, "7") << "Voters keeps its count meanwhile";
+  for (const QString& box : boxes_) ADD_FAILURE() << "a box: " << box.toStdString();
+
+  // The lock gone: the tick reads the change.
+  EXPECT_TRUE(WaitFor([&] { return form.Voting().NumberOfVotersShow->text() == "6"; })) << "Voters follows the room";
+  EXPECT_TRUE(WaitFor([&] {
+    return form.ConferenceStatusPanel[TMainForm::kLinePanel]->Pane().Caption().find("SeatInformation") ==
+           std::string::npos;
+  })) << "the status bar no longer names the table";
+  calls.TickTimer().stop();
+  calls.OnTick = {};
+  form.MainFormTimer->SetEnabled(false);
 }
 
 }  // namespace

@@ -115,6 +115,16 @@ class FakeVotingHost final : public VotingTabHost {
   AgendaMatter CurrentMatter() const override { return matter; }
   bool TableWriteFailed(const std::string&) override { return false; }
   void FileNotWritten(const std::string&) override {}
+  // The status bar's word of the tick's reads skipped: set as told, cleared
+  // when read again; how often it was told.
+  std::string readSkipped;
+  int readSkippedTold = 0;
+  void TableReadSkipped(const std::filesystem::path&, const std::string& text) override {
+    if (text == readSkipped) return;
+    readSkipped = text;
+    ++readSkippedTold;
+  }
+  void TableReadTaken(const std::filesystem::path&) override { readSkipped.clear(); }
 };
 
 // A seat of the run-time table: its number, present or not, its vote weight

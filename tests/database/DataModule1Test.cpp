@@ -948,6 +948,94 @@ TEST(DataModule1Test, WaitingSeatRowsAreWrittenByThemselvesOnceTheDiskTakesWrite
   EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
 }
 
+// The seat table fails a write of one seat for a reason other than a refusal
+// (a rule another program put on the table) while another delegate's row
+// waits for a full disk: neither row is dropped, the error is told once
+// however often the rows are tried, the tries go on by themselves, and both
+// rows are written once the table takes them.
+TEST(DataModule1Test, ASeatRowWriteFailingOtherwiseKeepsEveryWaitingRowAndIsToldOnce) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  const std::int32_t b = db.AddDelegate("Bob", "Ray", 1, 345);
+  db.AddSeat(1, 1001, a, a, "Yes");
+  db.AddSeat(2, 1002, b, b, "Yes");
+  db.StartRunTimeTables();
+  const fs::path seatFile = db.dataRoot / kSeatInformationFile;
+  const char* presence =
+      "SELECT group_concat(IsPresent, '|') FROM (SELECT IsPresent FROM SeatInformation ORDER BY SeatNumber)";
+  BoxRecorder boxes;
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename() == kSeatInformationFile ? FileFault::DiskFull : FileFault::None;
+  });
+  EXPECT_NO_THROW(db.dm1->SetDelegatePresent(a, "Yes"));
+  SetFileFaultHook({});
+  ASSERT_EQ(db.dm3->WaitingSeatRows(), std::vector<std::int32_t>{a});
+  test::Sqlite(seatFile,
+               "CREATE TRIGGER NoSeatTwo BEFORE UPDATE ON SeatInformation WHEN NEW.SeatNumber = 2 "
+               "BEGIN SELECT RAISE(ABORT, 'seat two is not to be changed'); END");
+  EXPECT_NO_THROW(db.dm1->SetDelegatePresent(b, "Yes")) << "the delegate list has taken it";
+  EXPECT_EQ(db.dm3->WaitingSeatRows(), (std::vector<std::int32_t>{a, b})) << "a row was dropped";
+  EXPECT_EQ(test::Sqlite(seatFile, presence), "0|0\n");
+  // Tried again by itself, still failing: told no more.
+  const auto tried = [&](int times) {
+    for (int i = 0; i < times; ++i)
+      WaitProcessingEvents([] { return false; }, nullptr, TDM3::kWaitingRetryInterval + 200ms);
+  };
+  tried(1);
+  EXPECT_EQ(db.dm3->WaitingSeatRows(), (std::vector<std::int32_t>{a, b}));
+  ASSERT_EQ(boxes.boxes.size(), 2u) << "the disk's refusal, and the error once";
+  EXPECT_NE(boxes.Texts()[1].find("seat two is not to be changed"), std::string::npos) << boxes.Texts()[1];
+  EXPECT_NE(boxes.Texts()[1].find("presence of Ann Lee, Bob Ray"), std::string::npos) << boxes.Texts()[1];
+  test::Sqlite(seatFile, "DROP TRIGGER NoSeatTwo");
+  EXPECT_EQ(WaitProcessingEvents([&] { return test::Sqlite(seatFile, presence) == "1|1\n"; }, nullptr,
+                                 TDM3::kWaitingRetryInterval * 3),
+            WaitResult::Done);
+  EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// A batch of attendance lines is noted and reported by what was taken: a
+// repeat the delegate log gets no row for is noted once, not again at every
+// hand-off a refused write rolled back; lines whose marks and rows were
+// committed count as applied when the seat rows cannot follow at once.
+TEST(DataModule1Test, AttendanceLinesAreNotedOnceAndAppliedWhateverTheSeatRowsDo) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  const std::int32_t b = db.AddDelegate("Bob", "Ray", 1, 345);
+  db.AddSeat(1, 1001, a, a, "Yes");
+  db.AddSeat(2, 1002, b, b, "Yes");
+  db.StartRunTimeTables();
+  db.host.status.SetConferenceState(1);
+  BoxRecorder boxes;
+  // A departure of a delegate who has not arrived, then an arrival.
+  const std::vector<line_information> read{Line("12", 12, "EXIT", db.host.today),
+                                           Line("345", 345, "GATE", db.host.today)};
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename().string().rfind("DelegateLog.DB", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+  });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::vector<line_information> lines = read;
+    EXPECT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Refused);
+  }
+  SetFileFaultHook({});
+  EXPECT_TRUE(db.host.EventTexts(kAttendanceRepeatNotLoggedEvent).empty()) << "noted for a write rolled back";
+  const fs::path seatFile = db.dataRoot / kSeatInformationFile;
+  test::Sqlite(seatFile,
+               "CREATE TRIGGER NoSeatTwo BEFORE UPDATE ON SeatInformation WHEN NEW.SeatNumber = 2 "
+               "BEGIN SELECT RAISE(ABORT, 'seat two is not to be changed'); END");
+  std::vector<line_information> lines = read;
+  AttendanceApplied applied = AttendanceApplied::Refused;
+  EXPECT_NO_THROW(applied = db.dm1->ApplyAttendanceLines(lines)) << "taken lines reported as not applied";
+  EXPECT_EQ(applied, AttendanceApplied::Taken);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(db.host.EventTexts(kAttendanceRepeatNotLoggedEvent),
+            std::vector<std::string>{"Departure of Ann Lee at 09:08:07 not logged: the delegate has not arrived"});
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT DelegateID || EventType FROM DelegateLog"),
+            std::to_string(b) + "Arrived\n");
+  EXPECT_EQ(db.dm3->WaitingSeatRows(), (std::vector<std::int32_t>{a, b})) << "the seat rows wait";
+  test::Sqlite(seatFile, "DROP TRIGGER NoSeatTwo");
+}
+
 // The delegate data module behind the attendance reader, timing each hand-off.
 class TimedConsumer : public AttendanceConsumer {
  public:

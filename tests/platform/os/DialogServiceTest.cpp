@@ -145,6 +145,29 @@ TEST(DialogSeam, LogGetsOneLinePerBoxAndTheDefaultIsTaken) {
             "Cap\tGo?\tOK|Cancel\n");
 }
 
+// Unseen boxes take their default at once, whatever answerer or log is set,
+// and hand their question to the sink; the scope gone, boxes are answered as
+// before it.
+TEST(DialogSeam, UnseenBoxesTakeTheirDefaultAndGoToTheSink) {
+  DialogLogFile log;
+  HeadlessDialogService service;
+  std::vector<QString> answered, unseen;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    answered.push_back(q.text);
+    return kModalCancel;
+  });
+  {
+    dialogseam::UnseenBoxes quiet([&](const dialogseam::BoxQuestion& q) { unseen.push_back(q.text); });
+    EXPECT_EQ(service.ShowMessageBox("Turn the units off?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, "c"),
+              kModalNo);
+    EXPECT_EQ(service.ShowMessageBox("Not stored", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, "c"), kModalOk);
+  }
+  EXPECT_EQ(service.ShowMessageBox("After", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 0, "c"), kModalCancel);
+  EXPECT_EQ(unseen, (std::vector<QString>{"Turn the units off?", "Not stored"}));
+  EXPECT_EQ(answered, std::vector<QString>{"After"});
+  EXPECT_EQ(log.Text(), "c\tAfter\tOK|Cancel\n") << "an unseen box is no box of the dialog log";
+}
+
 TEST(DialogSeam, UnwritableLogNeverBlocksTheBox) {
   ::setenv("VANDREL_DIALOG_LOG", "/nonexistent-folder/x/dialogs.log", 1);
   HeadlessDialogService service;

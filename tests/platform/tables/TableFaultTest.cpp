@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/os/AtomicFile.h"
@@ -363,6 +364,77 @@ TEST(TableFaultTest, AShortWriteLockWaitBoundsOnlyTheWaitToBeginAWrite) {
   reading.join();
   sqlite3_close(other);
   EXPECT_EQ(Contents(file), "1|a|1\n2|b|2\n");
+}
+
+// Another user's exclusive transaction keeps readers out for its whole time:
+// under a short read-lock wait a cursor's read (a full one, or one of the
+// changes since) fails as refused at once instead of after the session's
+// wait, the rows it holds untouched; a write keeps its own wait; once the
+// lock is gone the next read takes in what the other user committed.
+TEST(TableFaultTest, AShortReadLockWaitBoundsReadsThroughAnExclusiveLock) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kSessionWait = 600ms;
+  fs::path folder = test::PersonFolder();
+  fs::path file = folder / "Person.db";
+  TableSession session("Default", kSessionWait);
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.Open();
+  test::AddPerson(table, "a", 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE Person SET Score = 5", nullptr, nullptr, nullptr), SQLITE_OK);
+  const struct {
+    const char* name;
+    bool bound;
+    bool changesOnly;
+  } cases[] = {
+      {"a full read, no bound", false, false},
+      {"the changes since, no bound", false, true},
+      {"a full read, bound", true, false},
+      {"the changes since, bound", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ShortReadLockWait> brief;
+    if (c.bound) brief.emplace(50ms);
+    const auto start = Clock::now();
+    try {
+      if (c.changesOnly)
+        table.RefreshChanges();
+      else
+        table.Refresh();
+      ADD_FAILURE() << "read through another user's exclusive lock";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.Failure(), DatabaseFailure::Refused) << error.what();
+      EXPECT_NE(std::string(error.what()).find("locked"), std::string::npos) << error.what();
+    }
+    const auto waited = Clock::now() - start;
+    if (c.bound) {
+      EXPECT_LT(waited, 400ms);
+    } else {
+      EXPECT_GE(waited, kSessionWait);
+    }
+    ASSERT_EQ(table.RecordCount(), 1) << "the rows read before stay";
+    EXPECT_EQ(table.FieldByName("Score").toInt(), 1);
+  }
+  {
+    // A write keeps its wait under a read bound alone.
+    ShortReadLockWait brief(50ms);
+    const auto start = Clock::now();
+    EXPECT_THROW(TableTransaction(session, file), DatabaseError);
+    EXPECT_GE(Clock::now() - start, kSessionWait);
+  }
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  {
+    ShortReadLockWait brief(50ms);
+    table.RefreshChanges();
+  }
+  EXPECT_EQ(table.FieldByName("Score").toInt(), 5) << "read once the lock is gone";
 }
 
 TEST(TableFaultTest, AChangeAcrossJoinedFilesCommitsWholeOrNotAtAll) {
