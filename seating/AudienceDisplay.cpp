@@ -69,6 +69,13 @@ void AudienceDisplay::SetMatter(const QString& matter, const QString& yesText, c
   Draw(Part::VoteWords, -1);
 }
 
+void AudienceDisplay::SetVoteMatter(const QString& matter, const QString& yesText, const QString& noText) {
+  state_.voteMatter = matter;
+  state_.yesText = yesText;
+  state_.noText = noText;
+  Draw(Part::VoteWords, -1);
+}
+
 void AudienceDisplay::ShowVoteTimeLeft(std::int32_t seconds) {
   state_.voteSecondsLeft = seconds;
   Draw(Part::VoteTime, -1);

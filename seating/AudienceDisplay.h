@@ -84,6 +84,9 @@ class AudienceDisplay {
   // the words, also what yes and no mean for it.
   void SetMatter(const QString& matter);
   void SetMatter(const QString& matter, const QString& yesText, const QString& noText);
+  // The vote header alone: the matter a vote is held on and what yes and no
+  // mean for it, from the vote's start until the next reset.
+  void SetVoteMatter(const QString& matter, const QString& yesText, const QString& noText);
 
   // ---- Vote pages ----
   // The remaining (or the set) vote time in seconds.
