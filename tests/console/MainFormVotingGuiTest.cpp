@@ -672,6 +672,15 @@ TEST_F(VotingTabTest, TheVoteHeaderShowsTheVotesMatterAndWordsDuringTheVoteAndAf
     if (closed) Form().Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
     ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 1"}));
     header("during the vote");
+    // A matter made current during the vote takes the next vote: the speaker
+    // page shows it, the vote header keeps the vote's own.
+    AgendaMatter next;
+    next.MatterID = 2;
+    next.Text = QStringLiteral("Next matter");
+    Form().Agenda().TakeMatter(next);
+    EXPECT_EQ(display.MatterLabel().Label().Caption(), "Next matter");
+    header("with another matter current");
+    Form().Agenda().TakeMatter(matter);
     ASSERT_TRUE(FinishVote());
     header("after the vote");
     answer_ = kModalYes;
