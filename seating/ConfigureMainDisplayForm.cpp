@@ -202,8 +202,8 @@ void TConfigureMainDisplayForm::BuildFontGroups(const Pages& pages) {
     auto* bg = NewButton(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18);
     auto* fg = NewButton(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18);
     group.fontBox = NewFontBox(box, prefix + "FontComboBox", 6, 44);
-    group.boldBox =
-        NewCheckBox(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 45, 56);
+    group.boldBox = NewCheckBox(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"),
+                                LoadStr(strLedBold), 142, 45, 56);
     bg->OnClick = [this, field = s.background](QObject*) { PickColour(field, nullptr); };
     fg->OnClick = [this, field = s.font](QObject*) { PickColour(field, nullptr); };
     group.fontBox->State().OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
@@ -276,8 +276,9 @@ void TConfigureMainDisplayForm::BuildSpeakerListExtras(const Pages& pages) {
   };
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox =
       NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeNameCheckBox", LoadStr(strLedName), 6, 68, 80);
-  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox = NewCheckBox(
-      footerGroup, "SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox", LoadStr(strLedOrganisation), 90, 68, 105);
+  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox =
+      NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox", LoadStr(strLedOrganisation),
+                  90, 68, 105);
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox->OnClick = [this](QObject*) { NameOrganisationClick(true); };
   SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox->OnClick = [this](QObject*) {
     NameOrganisationClick(false);
@@ -406,7 +407,8 @@ void TConfigureMainDisplayForm::BuildTableText(const Pages& pages) {
   nameLabel->SetCaption(LoadStr(strLedNameFont));
   nameLabel->move(6, 34);
   auto* nameFont = NewFontBox(pages.textPage, "VoteResultTable_NameFontComboBox", 90, 30);
-  auto* nameBold = NewCheckBox(pages.textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31, 60);
+  auto* nameBold =
+      NewCheckBox(pages.textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31, 60);
   groups_.push_back({1, nullptr, nullptr, &t.SeatNumberFontName, &t.SeatNumberFontIsBold, seatFont, seatBold});
   groups_.push_back({1, nullptr, nullptr, &t.PersonFontName, &t.PersonFontIsBold, nameFont, nameBold});
   for (std::size_t i = groups_.size() - 2; i < groups_.size(); ++i) {

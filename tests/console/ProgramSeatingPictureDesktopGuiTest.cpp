@@ -214,21 +214,20 @@ TEST_F(SeatingPictureOnADesktop, EachVotersLampShowsOnTheDisplayDuringAnOpenVote
   constexpr long kPresent = 0xC08040, kOff = 0xC0C0C0;
   constexpr long kLamps[] = {0x00C000, 0x0000E0, 0x00D0F0};  // Yes, No, Abstain
   std::string rows = "DELETE FROM VRSObjects;";
-  const struct {
-    int seat, x, y;
-  } seats[] = {{1, 100, 100}, {2, 200, 100}, {3, 100, 160}, {4, 200, 160}};
+  const struct { int seat, x, y; } seats[] = {{1, 100, 100}, {2, 200, 100}, {3, 100, 160}, {4, 200, 160}};
   for (const auto& s : seats)
     for (int object = 0; object < 4; ++object) {
       const bool square = object == 0;
       const int shape = square ? 1 : object == 1 ? 3 : ~3;  // No and Abstain drawn "As Yes"
       const int size = square ? 40 : 24, at = square ? 0 : 8;
-      rows += "INSERT INTO VRSObjects (ViewID, Seat, Object, XSize, YSize, XPos, YPos, Angle, Shape, ONColor, "
-              "OFFColor, ONOutlineThickness, OFFOutlineThickness, ONOutlineColor, OFFOutlineColor) VALUES (" +
-              std::to_string(std::stoi(view)) + ", " + std::to_string(s.seat) + ", " + std::to_string(object) +
-              ", " + std::to_string(size) + ", " + std::to_string(size) + ", " + std::to_string(s.x + at) + ", " +
-              std::to_string(s.y + at) + ", 0, " + std::to_string(shape) + ", " +
-              std::to_string(square ? kPresent : kLamps[object - 1]) + ", " + std::to_string(square ? 0x404040 : kOff) +
-              ", 0, 0, 0, 0);";
+      rows +=
+          "INSERT INTO VRSObjects (ViewID, Seat, Object, XSize, YSize, XPos, YPos, Angle, Shape, ONColor, "
+          "OFFColor, ONOutlineThickness, OFFOutlineThickness, ONOutlineColor, OFFOutlineColor) VALUES (" +
+          std::to_string(std::stoi(view)) + ", " + std::to_string(s.seat) + ", " + std::to_string(object) + ", " +
+          std::to_string(size) + ", " + std::to_string(size) + ", " + std::to_string(s.x + at) + ", " +
+          std::to_string(s.y + at) + ", 0, " + std::to_string(shape) + ", " +
+          std::to_string(square ? kPresent : kLamps[object - 1]) + ", " + std::to_string(square ? 0x404040 : kOff) +
+          ", 0, 0, 0, 0);";
     }
   test::Sqlite(Objects(), rows);
   {
@@ -275,8 +274,8 @@ TEST_F(SeatingPictureOnADesktop, EachVotersLampShowsOnTheDisplayDuringAnOpenVote
           return seen[0] > 300 && seen[1] > 300 && seen[2] > 300 && seen[3] > 300 && seen[4] > 4 * 900;
         },
         20s);
-    EXPECT_TRUE(lit) << when << ": yes " << seen[0] << ", no " << seen[1] << ", abstain " << seen[2]
-                     << ", unlit " << seen[3] << ", squares " << seen[4] << " pixels";
+    EXPECT_TRUE(lit) << when << ": yes " << seen[0] << ", no " << seen[1] << ", abstain " << seen[2] << ", unlit "
+                     << seen[3] << ", squares " << seen[4] << " pixels";
   };
   shown("during the vote");
   ASSERT_TRUE(desktop_.XdoTool("windowsize " + display + " 900 640"));

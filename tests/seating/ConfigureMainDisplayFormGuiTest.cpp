@@ -519,7 +519,7 @@ TEST_F(LayoutEditorTest, EachFontSizeButtonTakesARealClickShowsTheSizeAtOnceAndS
   struct Case {
     const char* buttons;
     int subPage;  // of the Conference page: 0 Header+Footer, 1 Speaker list
-    std::int32_t conferenceproperty::* field;
+    std::int32_t conferenceproperty::*field;
   };
   const Case cases[] = {
       {"SpeakerListHeaderMatterFontSizeScSpinButtons", 0, &conferenceproperty::HeaderMatterFontSize},
