@@ -47,7 +47,8 @@ class SeatingPictureOnADesktop : public ::testing::Test {
     const std::string view = test::Sqlite(Views(), "SELECT ViewID FROM VRSViews");
     ASSERT_FALSE(view.empty());
     test::Sqlite(Views(), "UPDATE VRSViews SET Width = 400, Height = 240, BackgroundColor = 16777215");
-    std::string rows;
+    // The tables are as the walks before left them: the objects start anew.
+    std::string rows = "DELETE FROM VRSObjects;";
     const struct {
       int seat, x, y;
       long colour;  // as stored: 0x00BBGGRR
