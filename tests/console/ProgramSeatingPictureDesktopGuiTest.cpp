@@ -287,5 +287,37 @@ TEST_F(SeatingPictureOnADesktop, EachVotersLampShowsOnTheDisplayDuringAnOpenVote
   ASSERT_TRUE(run_.Step("click VoteControlVotingDoneScToolButton", 120s)) << run_.Error();
 }
 
+// The display layout window's font-size arrows by real clicks (File >
+// Configure main display..., Conference > Header+Footer): each click is one
+// step of the header's matter font (Up one larger: heights are negative),
+// Save is offered at once and stores the height.
+TEST_F(SeatingPictureOnADesktop, TheHeadersFontSizeArrowsTakeRealClicksAndSaveStoresTheSize) {
+  const auto stored = [&] {
+    SettingsStore store(run_.SettingsFile());
+    if (!store.OpenKey(kSettingsKey, false) || !store.ValueExists("DisplaySLPHeaderMatterFontSize")) return -21;
+    return static_cast<int>(store.ReadInteger("DisplaySLPHeaderMatterFontSize"));
+  };
+  const int before = stored();
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  ASSERT_TRUE(run_.Step("click ConfigureMainDisplayMenu")) << run_.Error();
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(run_.Value("rect SpeakerListHeaderMatterFontSizeScSpinButtons").c_str(), "%d %d %d %d", &x, &y,
+                        &width, &height),
+            4);
+  const Spot up{x + width / 2, y + height / 4}, down{x + width / 2, y + height * 3 / 4};
+  ASSERT_TRUE(run_.WaitFor([&] { return desktop_.ModalInFrontAt(up.x, up.y); }, 20s))
+      << "the display layout window is not in front";
+  EXPECT_EQ(run_.Value("enabled SaveButton"), "0");
+  for (const Spot& at : {up, up, up, down}) ASSERT_TRUE(desktop_.Click(at.x, at.y));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled SaveButton") == "1"; }, 10s)) << "Save is not offered";
+  const std::optional<Spot> save = Middle("SaveButton");
+  ASSERT_TRUE(save);
+  ASSERT_TRUE(desktop_.Click(save->x, save->y));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled SaveButton") == "0"; }, 10s)) << "not saved";
+  EXPECT_EQ(stored(), before - 2) << "three clicks up and one down from " << before;
+  ASSERT_TRUE(run_.Step("key ConfigureMainDisplayForm Escape")) << run_.Error();
+  EXPECT_TRUE(run_.Close()) << run_.Error();
+}
+
 }  // namespace
 }  // namespace vandrel
