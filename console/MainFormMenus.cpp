@@ -16,6 +16,7 @@
 #include "controls/ScPageControlWidget.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
+#include "database/DataModule3.h"
 #include "engine/aa_rita30.h"
 #include "engine/confcont.h"
 #include "platform/forms/Menus.h"
@@ -86,6 +87,20 @@ void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
   if (windows_) {
     context.seating.dm2 = windows_->DataModule2();
     context.seating.viewList = windows_->ViewList();
+  }
+  // The editor fills the run-time lists with its sample rows, which the
+  // display's lists show as its preview, under the engine's locks.
+  if (TDM3* dm3 = RunTimeTables()) {
+    context.speakerList = &dm3->SpeakerListTable;
+    context.replyList = &dm3->ReplyListTable;
+  }
+  if (ConferenceController* engine = Engine()) {
+    context.speakerListLock = &engine->SpeakerListLock();
+    context.replyListLock = &engine->ReplyListLock();
+    context.listsChanged = [engine] {
+      engine->MarkSpeakerListChanged();
+      engine->MarkReplyListChanged();
+    };
   }
   auto editor = std::make_unique<TConfigureMainDisplayForm>(this, context);
   ConfigureMainDisplayForm = editor.get();

@@ -937,6 +937,10 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   vote.noDescription = matter.NoText;
   vote.closed = VoteType() == 1;
   afterVote_.VoteTaken(vote);
+  // Vote mode's start cleared the display's vote header: the hall is shown
+  // what it votes on, and what yes and no mean, until the next reset.
+  if (AudienceDisplay* display = host_.Display())
+    display->SetVoteMatter(vote.matter, vote.yesDescription, vote.noDescription);
   ++voteId_;
   VoteControlVoteTypeRadioGroup->setEnabled(false);
   VoteTimeEdit->setEnabled(false);

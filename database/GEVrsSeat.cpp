@@ -188,6 +188,10 @@ void GEVrsSeat::DrawAll() {
   for (int i = 0; i < kObjectCount; ++i) DrawObject(i, Objects_[i].On);
 }
 
+void GEVrsSeat::DrawVoteObjects() {
+  for (int i = kYes; i <= kAbstain; ++i) DrawObject(i, Objects_[i].On);
+}
+
 bool GEVrsSeat::SetObjectOn(int object, bool on) {
   if (object == -1) {
     for (int i = kYes; i <= kAbstain; ++i) {

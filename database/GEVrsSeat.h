@@ -93,6 +93,8 @@ class GEVrsSeat {
   bool IsObjectBlinking(int object) const;
   void DrawObject(int object, bool on);
   void DrawAll();
+  // Yes, No and Abstain in their state, over whatever was drawn before them.
+  void DrawVoteObjects();
 
   // Over the objects in use; without any the minimum stays 0xFFFFFFFF and the
   // maximum 0.

@@ -58,14 +58,25 @@ void AudienceDisplay::SetSpeakingTimes(const std::array<QString, kAudienceChanne
 
 void AudienceDisplay::SetMatter(const QString& matter) {
   state_.matter = matter;
-  state_.voteMatter = matter;
+  // A vote's header keeps the matter the vote is held on.
+  if (!voteHeaderHeld_) state_.voteMatter = matter;
   Draw(Part::Matter, -1);
 }
 
 void AudienceDisplay::SetMatter(const QString& matter, const QString& yesText, const QString& noText) {
+  if (!voteHeaderHeld_) {
+    state_.yesText = yesText;
+    state_.noText = noText;
+  }
+  SetMatter(matter);
+  Draw(Part::VoteWords, -1);
+}
+
+void AudienceDisplay::SetVoteMatter(const QString& matter, const QString& yesText, const QString& noText) {
+  voteHeaderHeld_ = true;
+  state_.voteMatter = matter;
   state_.yesText = yesText;
   state_.noText = noText;
-  SetMatter(matter);
   Draw(Part::VoteWords, -1);
 }
 
@@ -80,6 +91,7 @@ void AudienceDisplay::ShowVoteTotals(const VoteTotalsView& totals) {
 }
 
 void AudienceDisplay::ResetVoteLabels(std::int32_t voteTimeSeconds) {
+  voteHeaderHeld_ = false;
   state_.voteMatter.clear();
   state_.yesText.clear();
   state_.noText.clear();

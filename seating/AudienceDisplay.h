@@ -81,9 +81,13 @@ class AudienceDisplay {
 
   // ---- The matter ----
   // The current matter on the speaker-list page and the vote header; with
-  // the words, also what yes and no mean for it.
+  // the words, also what yes and no mean for it. A vote's header
+  // (SetVoteMatter) stays as it is until the next reset.
   void SetMatter(const QString& matter);
   void SetMatter(const QString& matter, const QString& yesText, const QString& noText);
+  // The vote header alone: the matter a vote is held on and what yes and no
+  // mean for it, from the vote's start until the next reset.
+  void SetVoteMatter(const QString& matter, const QString& yesText, const QString& noText);
 
   // ---- Vote pages ----
   // The remaining (or the set) vote time in seconds.
@@ -141,6 +145,7 @@ class AudienceDisplay {
 
  private:
   AudienceDisplayState state_;
+  bool voteHeaderHeld_ = false;  // from SetVoteMatter to the next reset
 };
 
 }  // namespace vandrel

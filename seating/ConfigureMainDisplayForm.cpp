@@ -37,10 +37,12 @@ FontBoxWidget* NewFontBox(QWidget* parent, const QString& name, int x, int y) {
   return box;
 }
 
-CheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
+// A check box as wide as its caption needs: the whole box takes clicks, so
+// one wider than that would take them from the control beside it.
+CheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w) {
   auto* box = new CheckBox(parent, name);
   box->SetCaption(caption);
-  box->setGeometry(x, y, 150, 20);
+  box->setGeometry(x, y, w, 20);
   return box;
 }
 
@@ -199,9 +201,9 @@ void TConfigureMainDisplayForm::BuildFontGroups(const Pages& pages) {
     FontGroup group{s.page, s.background, s.font, s.fontName, s.bold};
     auto* bg = NewButton(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18);
     auto* fg = NewButton(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18);
-    group.fontBox = NewFontBox(box, prefix + "FontComboBox", 6, 50);
-    group.boldBox =
-        NewCheckBox(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
+    group.fontBox = NewFontBox(box, prefix + "FontComboBox", 6, 44);
+    group.boldBox = NewCheckBox(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"),
+                                LoadStr(strLedBold), 142, 45, 56);
     bg->OnClick = [this, field = s.background](QObject*) { PickColour(field, nullptr); };
     fg->OnClick = [this, field = s.font](QObject*) { PickColour(field, nullptr); };
     group.fontBox->State().OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
@@ -249,33 +251,34 @@ void TConfigureMainDisplayForm::BuildSpeakerListExtras(const Pages& pages) {
 
   const QStringList bevels{LoadStr(strLedLowered), LoadStr(strLedRaised), LoadStr(strLedFlat)};
   SpeakerListHeaderPanelBevelComboBox =
-      IndexListBox(headerGroup, "SpeakerListHeaderPanelBevelComboBox", bevels, &c.HeaderBackgroundBevel, 250, 50);
+      IndexListBox(headerGroup, "SpeakerListHeaderPanelBevelComboBox", bevels, &c.HeaderBackgroundBevel, 250, 44);
   SpeakerListFooterPanelBevelComboBox =
-      IndexListBox(footerGroup, "SpeakerListFooterPanelBevelComboBox", bevels, &c.FooterBackgroundBevel, 250, 50);
+      IndexListBox(footerGroup, "SpeakerListFooterPanelBevelComboBox", bevels, &c.FooterBackgroundBevel, 250, 44);
   SpeakerListFooterPanelShowSpeakerModeComboBox =
       NewListBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeComboBox",
                  {LoadStr(strLedNameOnly), LoadStr(strLedSpeakingTime), LoadStr(strLedGroupTime),
                   LoadStr(strLedSpeakingAndGroupTime)});
-  SpeakerListFooterPanelShowSpeakerModeComboBox->setGeometry(200, 70, 170, 18);
+  SpeakerListFooterPanelShowSpeakerModeComboBox->setGeometry(200, 68, 170, 20);
   SpeakerListFooterPanelShowSpeakerModeComboBox->State().OnChange = [this](QObject*) { FooterModeChange(); };
   SpeakerListHeaderEnabledCheckBox =
-      NewCheckBox(headerGroup, "SpeakerListHeaderEnabledCheckBox", LoadStr(strLedShow), 180, 20);
+      NewCheckBox(headerGroup, "SpeakerListHeaderEnabledCheckBox", LoadStr(strLedShow), 180, 20, 70);
   SpeakerListFooterEnabledCheckBox =
-      NewCheckBox(footerGroup, "SpeakerListFooterEnabledCheckBox", LoadStr(strLedShow), 180, 20);
-  SpeakerListEnabledCheckBox = NewCheckBox(listGroup, "SpeakerListEnabledCheckBox", LoadStr(strLedShow), 180, 20);
+      NewCheckBox(footerGroup, "SpeakerListFooterEnabledCheckBox", LoadStr(strLedShow), 180, 20, 70);
+  SpeakerListEnabledCheckBox = NewCheckBox(listGroup, "SpeakerListEnabledCheckBox", LoadStr(strLedShow), 180, 20, 70);
   int which = 0;
   for (CheckBox* box : ShowBoxes()) box->OnClick = [this, w = which++](QObject*) { ShowBoxClick(w); };
   ColumnWidthAutomaticCheckBox =
-      NewCheckBox(fixedGroup, "ColumnWidthAutomaticCheckBox", LoadStr(strLedAutomaticColumnWidth), 180, 20);
+      NewCheckBox(fixedGroup, "ColumnWidthAutomaticCheckBox", LoadStr(strLedAutomaticColumnWidth), 200, 45, 172);
   ColumnWidthAutomaticCheckBox->OnClick = [this](QObject*) {
     if (Loading) return;
     ConferenceSettings.AutomaticColumnWidth = ColumnWidthAutomaticCheckBox->Checked();
     PreviewCurrentPage();
   };
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox =
-      NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeNameCheckBox", LoadStr(strLedName), 6, 70);
-  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox = NewCheckBox(
-      footerGroup, "SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox", LoadStr(strLedOrganisation), 90, 70);
+      NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeNameCheckBox", LoadStr(strLedName), 6, 68, 80);
+  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox =
+      NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox", LoadStr(strLedOrganisation),
+                  90, 68, 105);
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox->OnClick = [this](QObject*) { NameOrganisationClick(true); };
   SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox->OnClick = [this](QObject*) {
     NameOrganisationClick(false);
@@ -399,12 +402,13 @@ void TConfigureMainDisplayForm::BuildTableText(const Pages& pages) {
   snLabel->move(6, 8);
   auto* seatFont = NewFontBox(pages.textPage, "VoteResultTable_SeatNumberFontComboBox", 90, 4);
   auto* seatBold =
-      NewCheckBox(pages.textPage, "VoteResultTable_SeatNumberFontBoldCheckBox", LoadStr(strLedBold), 226, 5);
+      NewCheckBox(pages.textPage, "VoteResultTable_SeatNumberFontBoldCheckBox", LoadStr(strLedBold), 226, 5, 60);
   auto* nameLabel = new Label(pages.textPage, "VoteResultTable_NameFontLabel");
   nameLabel->SetCaption(LoadStr(strLedNameFont));
   nameLabel->move(6, 34);
   auto* nameFont = NewFontBox(pages.textPage, "VoteResultTable_NameFontComboBox", 90, 30);
-  auto* nameBold = NewCheckBox(pages.textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31);
+  auto* nameBold =
+      NewCheckBox(pages.textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31, 60);
   groups_.push_back({1, nullptr, nullptr, &t.SeatNumberFontName, &t.SeatNumberFontIsBold, seatFont, seatBold});
   groups_.push_back({1, nullptr, nullptr, &t.PersonFontName, &t.PersonFontIsBold, nameFont, nameBold});
   for (std::size_t i = groups_.size() - 2; i < groups_.size(); ++i) {
@@ -456,17 +460,17 @@ void TConfigureMainDisplayForm::BuildPictures(const Pages& pages) {
   auto picture = [&](bool isWelcome, int y) {
     auto* label = new Label(pages.welcome, isWelcome ? "WelcomeBMPFileLabel" : "GoodByeBMPFileLabel");
     label->SetCaption(LoadStr(isWelcome ? strLedWelcomeImage : strLedGoodbyeImage));
-    label->move(6, y + 4);
+    label->setGeometry(6, y + 4, 100, 16);
     auto* edit = new Edit(pages.welcome, isWelcome ? "WelcomeBMPFileEdit" : "GoodByeBMPFileEdit");
     edit->SetReadOnly(true);
     edit->SetMaxLength(64);
-    edit->setGeometry(110, y, 130, 22);
+    edit->setGeometry(110, y, 120, 22);
     auto* select =
-        NewButton(pages.welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...", 244, y, 24);
-    auto* none = NewButton(pages.welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 270, y, 24);
+        NewButton(pages.welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...", 234, y, 24);
+    auto* none = NewButton(pages.welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 260, y, 24);
     auto* transparent =
         NewCheckBox(pages.welcome, isWelcome ? "WelcomeImageTransparentCheckBox" : "GoodByeImageTransparentCheckBox",
-                    LoadStr(strLedTransparent), 298, y + 1);
+                    LoadStr(strLedTransparent), 288, y + 1, 96);
     select->OnClick = [this, isWelcome](QObject*) { PictureButtonClick(isWelcome); };
     none->OnClick = [this, isWelcome](QObject*) { NoPictureClick(isWelcome); };
     transparent->OnClick = [this, isWelcome, transparent](QObject*) {

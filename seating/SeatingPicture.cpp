@@ -14,28 +14,32 @@ namespace vandrel {
 
 void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid, bool closedVote,
                     std::int32_t noCastedVoteTreatment) {
-  if (closedVote) {
-    if (voteResult >= VOTE_RESULT_NO && voteResult <= VOTE_RESULT_YES)
-      seat.SetObjectOn(-1, true);
-    else if (voteResult == VOTE_RESULT_NONE)
-      seat.SetObjectOn(-1, false);
-  } else {
-    switch (voteResult) {
-      case VOTE_RESULT_YES: seat.SetObjectOn(GEVrsSeat::kYes, true); break;
-      case VOTE_RESULT_NO: seat.SetObjectOn(GEVrsSeat::kNo, true); break;
-      case VOTE_RESULT_ABSTAIN: seat.SetObjectOn(GEVrsSeat::kAbstain, true); break;
-      case VOTE_RESULT_NONE:
-        // Without several results this puts all three vote objects out.
-        seat.SetObjectOn(GEVrsSeat::kNo, false);
-        break;
-      default: break;
-    }
-  }
+  // The Present object first: a picture may draw the vote lamps inside its
+  // square, and each object is drawn as it is switched, so the lamps go last.
   if (readingValid)
     seat.SetObjectOn(GEVrsSeat::kPresent,
                      !(noCastedVoteTreatment == NO_CAST_VOTE_ABSENT && voteResult == VOTE_RESULT_NONE));
   else
     seat.SetObjectBlink(GEVrsSeat::kPresent, true);
+  if (closedVote) {
+    if (voteResult >= VOTE_RESULT_NO && voteResult <= VOTE_RESULT_YES)
+      seat.SetObjectOn(-1, true);
+    else if (voteResult == VOTE_RESULT_NONE)
+      seat.SetObjectOn(-1, false);
+    else
+      seat.DrawVoteObjects();
+    return;
+  }
+  switch (voteResult) {
+    case VOTE_RESULT_YES: seat.SetObjectOn(GEVrsSeat::kYes, true); break;
+    case VOTE_RESULT_NO: seat.SetObjectOn(GEVrsSeat::kNo, true); break;
+    case VOTE_RESULT_ABSTAIN: seat.SetObjectOn(GEVrsSeat::kAbstain, true); break;
+    case VOTE_RESULT_NONE:
+      // Without several results this puts all three vote objects out.
+      seat.SetObjectOn(GEVrsSeat::kNo, false);
+      break;
+    default: seat.DrawVoteObjects(); break;
+  }
 }
 
 namespace {
@@ -118,9 +122,19 @@ void SeatingPicture::ShowVoteProgress(const std::vector<VoteTableRow>& rows, boo
 
 void SeatingPicture::BlinkTick() {
   blinkOn_ = !blinkOn_;
-  for (auto& [number, seat] : SeatSymbols)
-    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object)
-      if (seat.IsObjectBlinking(object)) seat.DrawObject(object, blinkOn_);
+  for (auto& [number, seat] : SeatSymbols) {
+    // An object drawn over the ones after it (a blinking Present square over
+    // its lamps) has them drawn again in their state.
+    bool drawnBelow = false;
+    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
+      if (seat.IsObjectBlinking(object)) {
+        seat.DrawObject(object, blinkOn_);
+        drawnBelow = true;
+      } else if (drawnBelow) {
+        seat.DrawObject(object, seat.IsObjectOn(object));
+      }
+    }
+  }
 }
 
 void SeatingPicture::Centre(int width, int height) {

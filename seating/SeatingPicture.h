@@ -20,7 +20,8 @@ namespace vandrel {
 // the voted object, closed votes light all three; absent (4) and no answer (5)
 // leave the vote objects as they are. The Present object is lit for a valid
 // reading (dark for a voter who has not voted when not voting counts as
-// absent, treatment 1) and blinks for a failed one.
+// absent, treatment 1) and blinks for a failed one. The Present object is
+// drawn first and the vote objects after it, in their state.
 void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid, bool closedVote,
                     std::int32_t noCastedVoteTreatment);
 

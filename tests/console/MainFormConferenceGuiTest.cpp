@@ -695,6 +695,50 @@ TEST_F(MainFormConferenceTest, TheLayoutEditorHidesTheDisplayAndItComesBackAsThe
   }
 }
 
+// The layout editor fills the run-time lists with its ten sample rows, which
+// the display's lists show while it is open (its count reads 10), and leaves
+// both lists empty when it closes.
+TEST_F(MainFormConferenceTest, TheLayoutEditorsPreviewListsItsSampleSpeakersAndRepliesAsItsCountSays) {
+  Open();
+  ASSERT_NE(DisplayForm, nullptr);
+  ASSERT_NE(DM3, nullptr);
+  std::vector<QString> speakers, replies;
+  QString count;
+  int speakerRows = -1, replyRows = -1;
+  {
+    // The editor really shown; read once it is, then closed (nothing changed: no question).
+    QWidget* editor = nullptr;
+    dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+      editor = &form;
+      return std::nullopt;
+    }};
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+      if (!editor || !editor->isVisible()) return;
+      reader.stop();
+      speakerRows = DM3->SpeakerListTable.RecordCount();
+      replyRows = DM3->ReplyListTable.RecordCount();
+      for (int row : {0, 9}) {
+        speakers.push_back(DisplayForm->SpeakerListTable().State().CellText(row, 1));
+        replies.push_back(DisplayForm->ReplyListTable().State().CellText(row, 1));
+      }
+      count = QString::fromStdString(DisplayForm->NumberOfSpeakersInQueueLabel().Label().Caption());
+      editor->close();
+    });
+    reader.start();
+    form_->ConfigureMainDisplayMenu->trigger();
+    ASSERT_FALSE(reader.isActive()) << "the editor was not shown";
+  }
+  EXPECT_EQ(count, "10");
+  EXPECT_EQ(speakerRows, 10);
+  EXPECT_EQ(replyRows, 10);
+  EXPECT_EQ(speakers, (std::vector<QString>{"Name_0", "Name_9"}));
+  EXPECT_EQ(replies, (std::vector<QString>{"Name_0", "Name_9"}));
+  EXPECT_EQ(DM3->SpeakerListTable.RecordCount(), 0);
+  EXPECT_EQ(DM3->ReplyListTable.RecordCount(), 0);
+}
+
 TEST_F(MainFormConferenceTest, TheCameraCommandTogglesItsWindowAndTheStartClosesIt) {
   Open();
   ASSERT_NE(CameraSettingForm, nullptr);

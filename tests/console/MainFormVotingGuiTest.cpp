@@ -692,3 +692,81 @@ TEST_F(VotingTabTest, AnotherProgramsExclusiveLockOnTheSeatTableLeavesTheWindowT
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+using test::VotingTabTest;
+
+// The pixels of a label on the window's grab that differ from its first one
+// (its background): the text it shows.
+int InkOf(const QImage& window, QWidget& form, QWidget& label) {
+  const QRect r(label.mapTo(&form, QPoint(0, 0)), label.size());
+  const QRgb background = window.pixel(r.topLeft());
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ink += window.pixel(x, y) != background;
+  return ink;
+}
+
+// The display's vote header during an open and a closed vote shows the
+// matter the vote is held on (127 characters, more than the header holds:
+// as much of it as fits) and the yes and no words, small and maximised,
+// until the result is reset.
+TEST_F(VotingTabTest, TheVoteHeaderShowsTheVotesMatterAndWordsDuringTheVoteAndAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  TDisplayForm display(Form().Seating());
+  display.ShowPage(1);
+  display.resize(550, 350);
+  display.show();
+  AgendaMatter matter;
+  matter.MatterID = 1;
+  matter.Text = QStringLiteral("Proposal on the budget for the year 2027 and the ").repeated(3).left(127);
+  matter.YesText = QStringLiteral("Accept the budget");
+  matter.NoText = QStringLiteral("Reject the budget");
+  ASSERT_EQ(matter.Text.size(), 127);
+  Form().Agenda().TakeMatter(matter);
+  auto header = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(display.VoteHeaderVoteMatterLabel().Label().Caption(), matter.Text.toStdString());
+    EXPECT_EQ(display.VoteHeaderYesVoteDescription().Label().Caption(), matter.YesText.toStdString());
+    EXPECT_EQ(display.VoteHeaderNoVoteDescription().Label().Caption(), matter.NoText.toStdString());
+    for (bool maximised : {false, true}) {
+      maximised ? display.showMaximized() : display.showNormal();
+      if (!maximised) display.resize(550, 350);
+      QApplication::processEvents();
+      const QImage window = display.grab().toImage();
+      for (TScLabelWidget* label : {&display.VoteHeaderVoteMatterLabel(), &display.VoteHeaderYesVoteDescription(),
+                                    &display.VoteHeaderNoVoteDescription()})
+        EXPECT_GT(InkOf(window, display, *label), 100)
+            << label->objectName().toStdString() << " shows no text at " << display.width() << "x" << display.height();
+    }
+  };
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed vote" : "open vote");
+    ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+    if (closed) Form().Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
+    ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 1"}));
+    header("during the vote");
+    // A matter made current during the vote takes the next vote: the speaker
+    // page shows it, the vote header keeps the vote's own.
+    AgendaMatter next;
+    next.MatterID = 2;
+    next.Text = QStringLiteral("Next matter");
+    Form().Agenda().TakeMatter(next);
+    EXPECT_EQ(display.MatterLabel().Label().Caption(), "Next matter");
+    header("with another matter current");
+    Form().Agenda().TakeMatter(matter);
+    ASSERT_TRUE(FinishVote());
+    header("after the vote");
+    answer_ = kModalYes;
+    Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
+    ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
+    EXPECT_EQ(display.VoteHeaderVoteMatterLabel().Label().Caption(), "") << "a reset clears the header";
+    Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
+    ASSERT_FALSE(Form().Voting().VoteModeActive());
+  }
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -255,6 +255,121 @@ TEST_F(SeatingPictureOnADesktop, APictureLargerThanTheScreenKeepsTheEditorWithin
   ASSERT_TRUE(ClickIn(toolbar, "CloseButton")) << run_.Error();
   ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").find("EditVRSeatingForm") == std::string::npos; }, 10s))
       << run_.Value("windows");
+  EXPECT_TRUE(run_.Close()) << run_.Error();
+}
+
+// The seating picture on the audience display during an open vote over
+// cu-sim, as the hall sees it (a grab of the desktop): each seat a Present
+// square with its three vote lamps in one place inside it, as the demo's
+// picture has them. Each voter's lamp shows its press during the vote, and
+// again after the display was resized and maximised.
+TEST_F(SeatingPictureOnADesktop, EachVotersLampShowsOnTheDisplayDuringAnOpenVoteAndAfterAResize) {
+  const std::string view = test::Sqlite(Views(), "SELECT ViewID FROM VRSViews");
+  ASSERT_FALSE(view.empty());
+  // Colours as stored (0x00BBGGRR) and as the desktop shows them (0xRRGGBB).
+  constexpr long kPresent = 0xC08040, kOff = 0xC0C0C0;
+  constexpr long kLamps[] = {0x00C000, 0x0000E0, 0x00D0F0};  // Yes, No, Abstain
+  std::string rows = "DELETE FROM VRSObjects;";
+  const struct { int seat, x, y; } seats[] = {{1, 100, 100}, {2, 200, 100}, {3, 100, 160}, {4, 200, 160}};
+  for (const auto& s : seats)
+    for (int object = 0; object < 4; ++object) {
+      const bool square = object == 0;
+      const int shape = square ? 1 : object == 1 ? 3 : ~3;  // No and Abstain drawn "As Yes"
+      const int size = square ? 40 : 24, at = square ? 0 : 8;
+      rows +=
+          "INSERT INTO VRSObjects (ViewID, Seat, Object, XSize, YSize, XPos, YPos, Angle, Shape, ONColor, "
+          "OFFColor, ONOutlineThickness, OFFOutlineThickness, ONOutlineColor, OFFOutlineColor) VALUES (" +
+          std::to_string(std::stoi(view)) + ", " + std::to_string(s.seat) + ", " + std::to_string(object) + ", " +
+          std::to_string(size) + ", " + std::to_string(size) + ", " + std::to_string(s.x + at) + ", " +
+          std::to_string(s.y + at) + ", 0, " + std::to_string(shape) + ", " +
+          std::to_string(square ? kPresent : kLamps[object - 1]) + ", " + std::to_string(square ? 0x404040 : kOff) +
+          ", 0, 0, 0, 0);";
+    }
+  test::Sqlite(Objects(), rows);
+  {
+    SettingsStore store(run_.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("DisplayFormShown", 1);
+    store.WriteInteger("SelectedViewID", std::stoi(view));
+    store.WriteInteger("DisplaySelectedVoteDisplayDuringVote", 4);  // the seating picture
+  }
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  const std::string display = desktop_.WaitForWindow("Vandrel Conference System — Vandrel Control", 20s);
+  ASSERT_FALSE(display.empty()) << "the audience display is not shown";
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  ASSERT_TRUE(run_.StartVote()) << run_.Error();
+  // Seats 1 to 3 press yes, no and abstain; seat 4 does not vote.
+  ASSERT_TRUE(run_.Sim().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}, 30s));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get NumberOfVotesMadeShow") == "3"; }, 60s))
+      << "the presses were not read";
+
+  // The pixels of each colour within the display's seating picture.
+  auto rgb = [](long stored) {
+    return static_cast<std::uint32_t>(((stored & 0xFF) << 16) | (stored & 0xFF00) | ((stored >> 16) & 0xFF));
+  };
+  auto counts = [&] {
+    std::vector<int> seen(5, 0);  // Yes, No, Abstain, an unlit lamp, the square
+    const std::uint32_t colours[] = {rgb(kLamps[0]), rgb(kLamps[1]), rgb(kLamps[2]), rgb(kOff), rgb(kPresent)};
+    int x = 0, y = 0, width = 0, height = 0;
+    test::DesktopImage screen;
+    if (std::sscanf(run_.Value("rect VoteResultSeatingPaintBox").c_str(), "%d %d %d %d", &x, &y, &width, &height) !=
+            4 ||
+        !desktop_.Grab(screen))
+      return seen;
+    for (int row = std::max(0, y); row < std::min(y + height, screen.height); ++row)
+      for (int column = std::max(0, x); column < std::min(x + width, screen.width); ++column)
+        for (int c = 0; c < 5; ++c) seen[c] += screen.At(column, row) == colours[c];
+    return seen;
+  };
+  // Each lamp a circle of 24 (about 450 pixels); four squares of 40 around them.
+  auto shown = [&](const char* when) {
+    std::vector<int> seen;
+    const bool lit = run_.WaitFor(
+        [&] {
+          seen = counts();
+          return seen[0] > 300 && seen[1] > 300 && seen[2] > 300 && seen[3] > 300 && seen[4] > 4 * 900;
+        },
+        20s);
+    EXPECT_TRUE(lit) << when << ": yes " << seen[0] << ", no " << seen[1] << ", abstain " << seen[2] << ", unlit "
+                     << seen[3] << ", squares " << seen[4] << " pixels";
+  };
+  shown("during the vote");
+  ASSERT_TRUE(desktop_.XdoTool("windowsize " + display + " 900 640"));
+  shown("after a resize");
+  ASSERT_TRUE(desktop_.Activate(display) && desktop_.Keys("super+Up"));
+  ASSERT_TRUE(desktop_.XdoTool("windowsize " + display + " 100% 100%"));
+  shown("maximised");
+  ASSERT_TRUE(run_.Step("click VoteControlVotingDoneScToolButton", 120s)) << run_.Error();
+}
+
+// The display layout window's font-size arrows by real clicks (File >
+// Configure main display..., Conference > Header+Footer): each click is one
+// step of the header's matter font (Up one larger: heights are negative),
+// Save is offered at once and stores the height.
+TEST_F(SeatingPictureOnADesktop, TheHeadersFontSizeArrowsTakeRealClicksAndSaveStoresTheSize) {
+  const auto stored = [&] {
+    SettingsStore store(run_.SettingsFile());
+    if (!store.OpenKey(kSettingsKey, false) || !store.ValueExists("DisplaySLPHeaderMatterFontSize")) return -21;
+    return static_cast<int>(store.ReadInteger("DisplaySLPHeaderMatterFontSize"));
+  };
+  const int before = stored();
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  ASSERT_TRUE(run_.Step("click ConfigureMainDisplayMenu")) << run_.Error();
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(run_.Value("rect SpeakerListHeaderMatterFontSizeScSpinButtons").c_str(), "%d %d %d %d", &x, &y,
+                        &width, &height),
+            4);
+  const Spot up{x + width / 2, y + height / 4}, down{x + width / 2, y + height * 3 / 4};
+  ASSERT_TRUE(run_.WaitFor([&] { return desktop_.ModalInFrontAt(up.x, up.y); }, 20s))
+      << "the display layout window is not in front";
+  EXPECT_EQ(run_.Value("enabled SaveButton"), "0");
+  for (const Spot& at : {up, up, up, down}) ASSERT_TRUE(desktop_.Click(at.x, at.y));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled SaveButton") == "1"; }, 10s)) << "Save is not offered";
+  const std::optional<Spot> save = Middle("SaveButton");
+  ASSERT_TRUE(save);
+  ASSERT_TRUE(desktop_.Click(save->x, save->y));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled SaveButton") == "0"; }, 10s)) << "not saved";
+  EXPECT_EQ(stored(), before - 2) << "three clicks up and one down from " << before;
   ASSERT_TRUE(run_.Step("key ConfigureMainDisplayForm Escape")) << run_.Error();
   EXPECT_TRUE(run_.Close()) << run_.Error();
 }

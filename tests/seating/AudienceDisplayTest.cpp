@@ -36,6 +36,12 @@ TEST(AudienceDisplayTest, EachVerbChangesItsOwnValueAndNoOther) {
          s.yesText = "Accept";
          s.noText = "Reject";
        }},
+      {"vote's matter", [](AudienceDisplay& d) { d.SetVoteMatter("Budget", "Accept", "Reject"); },
+       [](AudienceDisplayState& s) {
+         s.voteMatter = "Budget";
+         s.yesText = "Accept";
+         s.noText = "Reject";
+       }},
       {"vote time", [](AudienceDisplay& d) { d.ShowVoteTimeLeft(0); },
        [](AudienceDisplayState& s) { s.voteSecondsLeft = 0; }},
       {"totals", [](AudienceDisplay& d) { d.ShowVoteTotals(FormatVoteTotals(3, 1, 0, 4, 2, true)); },
@@ -87,6 +93,20 @@ TEST(AudienceDisplayTest, AVoteResetClearsTheVoteHeaderButKeepsTheSpeakerPagesMa
   display.SetMatter("Next matter");
   EXPECT_EQ(display.Shown().voteMatter, "Next matter");
   EXPECT_EQ(display.Shown().yesText, "Accept");
+}
+
+TEST(AudienceDisplayTest, AVotesHeaderKeepsItsMatterUntilTheResetWhileTheSpeakerPageFollowsTheCurrentOne) {
+  AudienceDisplay display;
+  display.SetVoteMatter("Budget", "Accept", "Reject");
+  display.SetMatter("Next matter", "For", "Against");
+  EXPECT_EQ(display.Shown().matter, "Next matter");
+  EXPECT_EQ(display.Shown().voteMatter, "Budget");
+  EXPECT_EQ(display.Shown().yesText, "Accept");
+  EXPECT_EQ(display.Shown().noText, "Reject");
+  display.ResetVoteLabels(90);
+  display.SetMatter("Next matter", "For", "Against");
+  EXPECT_EQ(display.Shown().voteMatter, "Next matter");
+  EXPECT_EQ(display.Shown().yesText, "For");
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
+#include <algorithm>
 #include <deque>
 
 #include "controls/ScFontComboBox.h"
+#include "controls/ScSpinButtons.h"
 #include "controls/ScSpinEdit.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
@@ -497,6 +501,101 @@ TEST_F(LayoutEditorTest, AHeaderDraggedOnTheDisplayIsSavedWithTheEditorsRecord) 
   DragMouse(header, QEvent::MouseButtonPress, 50);
   DragMouse(header, QEvent::MouseMove, 80);
   EXPECT_EQ(header.height(), before + 12);
+}
+
+// A click as the operator makes it: a press and, a moment later, a release
+// at a point of the window, delivered to whatever control lies there.
+void ClickInWindow(QWidget& window, QWidget& control, QPoint at) {
+  const QPoint point = control.mapTo(&window, at);
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+  QTest::qWait(20);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, point);
+  QApplication::processEvents();
+}
+
+TEST_F(LayoutEditorTest, EachFontSizeButtonTakesARealClickShowsTheSizeAtOnceAndSaveStoresIt) {
+  TConfigureMainDisplayForm& e = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  struct Case {
+    const char* buttons;
+    int subPage;  // of the Conference page: 0 Header+Footer, 1 Speaker list
+    std::int32_t conferenceproperty::*field;
+  };
+  const Case cases[] = {
+      {"SpeakerListHeaderMatterFontSizeScSpinButtons", 0, &conferenceproperty::HeaderMatterFontSize},
+      {"SpeakerListHeaderListFontSizeScSpinButtons", 0, &conferenceproperty::HeaderListFontSize},
+      {"SpeakerListFooterHeaderFontSizeScSpinButtons", 0, &conferenceproperty::FooterCaptionFontSize},
+      {"SpeakerListFooterContentsFontSizeScSpinButtons", 0, &conferenceproperty::FooterContentsFontSize},
+      {"SpeakerListFontSizeScSpinButtons", 1, &conferenceproperty::ListFontSize},
+      {"ScSpinButtons1", 1, &conferenceproperty::FixedListFontSize},
+  };
+  const conferenceproperty stored = ReadConferenceProperty();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    e.ConferencePageControl->setCurrentIndex(c.subPage);
+    QApplication::processEvents();
+    auto* buttons = e.findChild<TScSpinButtonsWidget*>(c.buttons);
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(buttons->isVisible());
+    const Rect up = buttons->State().UpRightRect(), down = buttons->State().DownLeftRect();
+    const QPoint upMiddle((up.left + up.right) / 2, (up.top + up.bottom) / 2);
+    const QPoint downMiddle((down.left + down.right) / 2, (down.top + down.bottom) / 2);
+    const std::int32_t before = e.ConferenceSettings.*c.field;
+    // Up makes the font one larger (heights are negative), on the display at once.
+    ClickInWindow(e, *buttons, upMiddle);
+    EXPECT_EQ(e.ConferenceSettings.*c.field, before - 1);
+    EXPECT_EQ(display_->GetConferenceProperty().*c.field, before - 1) << "shown on the display";
+    EXPECT_TRUE(e.SaveButton->isEnabled());
+    ClickInWindow(e, *buttons, upMiddle);
+    ClickInWindow(e, *buttons, downMiddle);
+    EXPECT_EQ(e.ConferenceSettings.*c.field, before - 1);
+    EXPECT_EQ(display_->GetConferenceProperty().*c.field, before - 1);
+    EXPECT_EQ(ReadConferenceProperty().*c.field, stored.*c.field) << "previewed, not stored";
+  }
+  ClickInWindow(e, *e.SaveButton, QPoint(e.SaveButton->width() / 2, e.SaveButton->height() / 2));
+  EXPECT_FALSE(e.SaveButton->isEnabled());
+  const conferenceproperty saved = ReadConferenceProperty();
+  for (const Case& c : cases) EXPECT_EQ(saved.*c.field, stored.*c.field - 1) << c.buttons;
+}
+
+// The names of the shown controls that lie over a part of control (its
+// siblings stacked above it), each with the part it covers.
+std::vector<std::string> Covering(QWidget& control, const std::vector<QRect>& parts) {
+  std::vector<std::string> found;
+  QWidget* parent = control.parentWidget();
+  const QObjectList& siblings = parent->children();  // bottom to top
+  for (auto at = std::find(siblings.begin(), siblings.end(), &control) + 1; at < siblings.end(); ++at) {
+    auto* sibling = qobject_cast<QWidget*>(*at);
+    if (!sibling || sibling->isHidden()) continue;
+    for (const QRect& part : parts)
+      if (sibling->geometry().intersects(part.translated(control.pos())))
+        found.push_back(sibling->objectName().toStdString());
+  }
+  return found;
+}
+
+// Every control of the editor's pages lies clear of the others, so that a
+// click on any part of it reaches it (a font-size arrow under a check box's
+// empty end took no click), and each check box shows its caption whole.
+TEST_F(LayoutEditorTest, NoControlCoversAnother) {
+  TConfigureMainDisplayForm& e = Open();
+  int pairs = 0, controls = 0;
+  for (QWidget* widget : e.findChildren<QWidget*>()) {
+    QWidget* parent = widget->parentWidget();
+    if (widget->isHidden() || !(qobject_cast<QGroupBox*>(parent) || dynamic_cast<TabSheet*>(parent))) continue;
+    ++controls;
+    if (auto* buttons = dynamic_cast<TScSpinButtonsWidget*>(widget)) {
+      ++pairs;
+      const Rect up = buttons->State().UpRightRect(), down = buttons->State().DownLeftRect();
+      ASSERT_FALSE(up.IsEmpty() || down.IsEmpty()) << buttons->objectName().toStdString();
+    }
+    EXPECT_EQ(Covering(*widget, {widget->rect()}), std::vector<std::string>{}) << widget->objectName().toStdString();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      EXPECT_GE(box->width(), box->sizeHint().width()) << "the caption of " << box->objectName().toStdString();
+    }
+  }
+  EXPECT_GE(pairs, 7);
+  EXPECT_GE(controls, 60);
 }
 
 }  // namespace

@@ -152,6 +152,72 @@ TEST(SeatingPictureTest, AFailedReadingBlinksThePresentObjectOverTheTicks) {
   EXPECT_TRUE(picture.Symbols().at(7).IsObjectOn(0));
 }
 
+// A seat whose vote lamps lie inside its Present square, in one place (No
+// and Abstain "As Yes"), as the demo's picture draws them.
+GEVrsSeat NestedSymbol(std::uint32_t x) {
+  GEVrsSeat seat(nullptr, false);
+  seat.SetShape(0, 1);
+  seat.SetXSize(0, 40);
+  seat.SetXPos(0, x);
+  seat.SetONColor(0, 0xFFFFFF);
+  seat.SetOFFColor(0, 0x404040);
+  const Color lamps[] = {0x00FF00, 0x0000FF, 0x00FFFF};
+  for (int o = 1; o <= 3; ++o) {
+    seat.SetShape(o, o == 1 ? 1 : ~1);
+    seat.SetXSize(o, 20);
+    seat.SetXPos(o, x + 10);
+    seat.SetYPos(o, 10);
+    seat.SetONColor(o, lamps[o - 1]);
+    seat.SetOFFColor(o, 0x808080);
+  }
+  seat.MarkLoaded();
+  return seat;
+}
+
+TEST(SeatingPictureTest, AProgressReportDrawsTheLampsOverTheirSquareAsAFullPaintDoes) {
+  // Seats 1 to 6: no vote, no, abstain, yes, absent, no answer; seat 7 votes
+  // yes with a failed reading (its square blinks).
+  std::vector<VoteTableRow> rows;
+  for (int result = 0; result <= 5; ++result) rows.push_back(Row(result + 1, result));
+  rows.push_back(Row(7, 3));
+  rows.back().VoteResultReadError = true;
+  for (bool closed : {false, true}) {
+    SeatingPicture picture;
+    SeatMap map;
+    for (std::uint32_t seat = 1; seat <= 7; ++seat) map.emplace(seat, NestedSymbol(seat * 50));
+    // Seats 5 and 6 showed Yes before their absent or unanswered report.
+    map.at(5).SetObjectOn(GEVrsSeat::kYes, true);
+    map.at(6).SetObjectOn(GEVrsSeat::kYes, true);
+    picture.SetSymbols(std::move(map));
+    QImage drawn(400, 40, QImage::Format_RGB32);
+    {
+      QtCanvas canvas(&drawn);
+      picture.Paint(canvas, 400, 40);
+      picture.ShowVoteProgress(rows, closed, 0);
+      picture.BlinkTick();  // the failed reading's square lit, the phase a full paint draws it in
+      picture.SetCanvas(nullptr);
+    }
+    // The full paint draws a blinking object in its off state: compare the
+    // blinking seat's lamp only.
+    const QImage full = test::PaintImage(400, 40, [&](Canvas& c) {
+      picture.Paint(c, 400, 40);
+      picture.SetCanvas(nullptr);
+    });
+    for (std::uint32_t seat = 1; seat <= 7; ++seat) {
+      const int lamp = static_cast<int>(seat) * 50 + 20, corner = static_cast<int>(seat) * 50 + 3;
+      EXPECT_EQ(test::PixelAt(drawn, lamp, 20), test::PixelAt(full, lamp, 20))
+          << "the lamp of seat " << seat << (closed ? " in a closed vote" : " in an open vote");
+      if (seat != 7) {
+        EXPECT_EQ(test::PixelAt(drawn, corner, 3), test::PixelAt(full, corner, 3)) << "the square of seat " << seat;
+      }
+    }
+    const Color voted = closed ? 0x00FFFF : 0x00FF00;
+    EXPECT_EQ(test::PixelAt(drawn, 4 * 50 + 20, 20), voted) << "seat 4 voted yes";
+    EXPECT_EQ(test::PixelAt(drawn, 7 * 50 + 20, 20), voted) << "seat 7's lamp over its blinking square";
+    EXPECT_EQ(test::PixelAt(drawn, 7 * 50 + 3, 3), 0xFFFFFFu) << "seat 7's square in its lit phase";
+  }
+}
+
 TEST(SeatingPictureTest, BackgroundPicturesAreDrawnCentredOrLeftOutWithTheSeatsStillDrawn) {
   const fs::path folder = test::MakeTempFolder("seating-picture");
   const auto emf = test::Record(40, 20, [](Canvas& c) {
