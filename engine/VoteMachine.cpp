@@ -373,6 +373,7 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
 }
 
 void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
+  CountContact(unit, answered);
   if (answered)
     unitsSilent_.erase(unit);
   else
@@ -380,6 +381,28 @@ void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
   // The first exchange since every unit left vote mode: a unit that answers
   // was there to hear the end; one that is silent may have missed it.
   if (castsAtLeave_.erase(unit) != 0 && !answered) missedEnd_.emplace(unit, false);
+}
+
+void VoteMachine::CountContact(std::uint32_t unit, bool answered) {
+  if (!contactCounts_) return;
+  const auto silent = unansweredSinceVoteMode_.find(unit);
+  if (silent == unansweredSinceVoteMode_.end()) return;
+  if (answered)
+    unansweredSinceVoteMode_.erase(silent);
+  else
+    ++silent->second;
+}
+
+void VoteMachine::AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat) {
+  const auto silent = unansweredSinceVoteMode_.find(unit);
+  if (silent == unansweredSinceVoteMode_.end()) return;
+  const bool lost = UnitHadNoContactThroughTheTime(silent->second);
+  // Decided once: a hand entry or the delegate's leaving ends the wait for
+  // good, as for a unit given vote mode after the time.
+  unansweredSinceVoteMode_.erase(silent);
+  if (!lost || !awaitingCast_.insert(seat).second) return;
+  exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                " had no contact through the vote's time; its \"no vote\" is a bad reading until its delegate votes");
 }
 
 std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint8_t reading) {
@@ -546,6 +569,7 @@ void VoteMachine::ResetSeats() {
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
   awaitingCast_.clear();
+  unansweredSinceVoteMode_.clear();
   askedAgainInFinalSweep_.clear();
   // Until the commit has taken them the cursor holds rows the disk may yet
   // refuse: the reset tried again must not take them for written (a seat left
@@ -579,6 +603,7 @@ void VoteMachine::ResetSeats() {
 
 void VoteMachine::Sending() {
   Table& seats = tables_.Seats();
+  contactCounts_ = true;
   std::uint16_t first = 0;
   if (exchange_.Exchange(0, {CU_CMD_QUEUE_STATUS}, reply_, CU_CMD_QUEUE_STATUS) && reply_.Length >= 4) {
     first = static_cast<std::uint16_t>(reply_.Data[0] << 8 | reply_.Data[1]);
@@ -730,7 +755,9 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
   }
   const auto due = timerDue_.find(unit);
   if (!timeRuns || due == timerDue_.end()) return true;
-  if (exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON})) {
+  const bool timerTaken = exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON});
+  CountContact(unit, timerTaken);
+  if (timerTaken) {
     timerDue_.erase(due);
   } else {
     exchange_.NoReply();
@@ -756,6 +783,7 @@ void VoteMachine::Reading() {
     finalPhase = tally_.FinalPhase != 0;
     timeRuns = tally_.SecondsLeft >= 1;
   }
+  contactCounts_ = timeRuns;
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   // The units are asked first, the pass's writes follow in one commit.
   int asked = 0, answered = 0;
@@ -874,6 +902,7 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A unit that has just been sent the end it had missed, and vote mode
   // anew, is read at its next visit, emptied by them.
   if (endedHere) return true;
+  if (!timeRuns) AwaitCastOfUnitSilentThroughTheTime(unit, seat);
   bool replied = false;
   if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
   return replied;
@@ -1054,11 +1083,14 @@ bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& ende
   UnitAnswered(unit, taken);
   if (!taken) return false;
   unitsInVoteMode_.insert(unit);
+  unansweredSinceVoteMode_[unit] = 0;
   return true;
 }
 
 void VoteMachine::Leaving() {
-  if (EveryUnitLeaves()) state_ = VOTE_STATE_IDLE;
+  if (!EveryUnitLeaves()) return;
+  unansweredSinceVoteMode_.clear();
+  state_ = VOTE_STATE_IDLE;
 }
 
 bool VoteMachine::EveryUnitLeaves() {

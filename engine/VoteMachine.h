@@ -187,6 +187,12 @@ class VoteMachine {
   bool EveryUnitLeaves();
   // The line's word on a unit's exchange: it answered, or not.
   void UnitAnswered(std::uint32_t unit, bool answered);
+  // Counts the exchange for the unit's contact through the vote's time
+  // (unansweredSinceVoteMode_), while the exchanges count for it.
+  void CountContact(std::uint32_t unit, bool answered);
+  // After the vote's time: a unit that had no contact through it is read as
+  // one given vote mode after the time (awaitingCast_).
+  void AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat);
   // Ends the transfer or the vote with outcome failed and the cause kept for
   // the operator; a vote's end is told.
   void Fail(const std::string& cause);
@@ -284,6 +290,14 @@ class VoteMachine {
   // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
   // next start, a hand entry or the delegate's leaving.
   std::set<std::int32_t> awaitingCast_;
+  // Each unit that acknowledged vote mode and answered none of its exchanges
+  // since, with how many of them went unanswered; counted on the transfer's
+  // rounds and on the readings of passes begun with time left
+  // (contactCounts_). A unit found here at a reading after the time with
+  // kContactLostAfterUnanswered or more had no contact through the vote's
+  // time: its seat joins awaitingCast_.
+  std::map<std::uint32_t, int> unansweredSinceVoteMode_;
+  bool contactCounts_ = false;
   // The units the log has named without vote mode since the transfer or the
   // vote began, and whether it has told since that they took it.
   std::map<std::uint32_t, bool> unitsNamed_;
