@@ -772,6 +772,8 @@ void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const
     waiting << DelegateName(t) + (departing ? " (departed " : " (arrived ") + LineTime(line) + ')';
   }
   const QString text = waiting.join(", ");
+  // Lines that name nobody change no presence, and hold no vote.
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, text);
   // Told once: the reader hands the same lines again until they are taken.
   if (waiting.isEmpty() || text == attendanceWaiting_) return;
   attendanceWaiting_ = text;
@@ -807,6 +809,8 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     };
     if (error.Failure() != DatabaseFailure::Refused) {
       reread();
+      // The reader drops these lines: they wait no more.
+      WaitingLinesLeftToTheFile();
       throw;
     }
     try {
@@ -819,7 +823,8 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     TellAttendanceWaits(lines, error.what());
     return AttendanceApplied::Refused;
   }
-  if (!attendanceWaiting_.isEmpty()) {
+  const bool waited = !attendanceWaiting_.isEmpty();
+  if (waited) {
     host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
                    "Attendance applied after waiting: " + attendanceWaiting_.toStdString());
     attendanceWaiting_.clear();
@@ -829,7 +834,15 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     RefreshAfterDelegatePosts();
     if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
   }
+  // Only now: seat rows the seat table refused wait from here on, so a vote
+  // never sees neither waiting.
+  if (waited) host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, {});
   return AttendanceApplied::Taken;
+}
+
+void TDM1::WaitingLinesLeftToTheFile() {
+  attendanceWaiting_.clear();
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, {});
 }
 
 // ---------------------------------------------------------------------------

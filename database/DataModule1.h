@@ -85,6 +85,7 @@ class TDM1 : public AttendanceConsumer {
   // Lines the tables refuse are left for the reader to hand again; the
   // operator is told whose arrivals and departures wait.
   AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) override;
+  void WaitingLinesLeftToTheFile() override;
 
   // Whole-seat-list operations.
   SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);

@@ -9,6 +9,7 @@
 #include "database/DataModule1.h"
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
+#include "engine/aa_rita30.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/FieldValues.h"
@@ -313,9 +314,11 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     RefreshViews();
     throw;
   }
+  const bool waited = !waiting_.empty();
   waiting_.clear();
   waitingTold_.clear();
   if (retry_) retry_->stop();
+  if (waited) TellHostWhoWaits();
   if (!written) return;
   RefreshViews();
   RequestEngineRefresh();
@@ -328,6 +331,11 @@ QString TDM3::WaitingNames() {
       names << (delegate->FieldByName("FirstName").toString() + ' ' + delegate->FieldByName("LastName").toString())
                    .trimmed();
   return names.join(", ");
+}
+
+void TDM3::TellHostWhoWaits() {
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::SeatRows,
+                               waiting_.empty() ? QString() : WaitingNames());
 }
 
 void TDM3::RetryWaitingLater() {
@@ -365,11 +373,13 @@ void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const Deleg
   } catch (const DatabaseError& error) {
     if (error.Failure() != DatabaseFailure::Refused) {
       waiting_.clear();
+      TellHostWhoWaits();
       throw;
     }
     // The delegate list has the change and the votes would not: the rows
     // wait, and the operator learns whose presence the votes lack meanwhile.
     RetryWaitingLater();
+    TellHostWhoWaits();
     const QString names = WaitingNames();
     if (names == waitingTold_) return;
     waitingTold_ = names;
@@ -412,6 +422,8 @@ void TDM3::ResetVoteResults() {
       if (t.FieldByName(field).isNull() || t.FieldByName(field).toInt() != 0) return false;
     return t.FieldByName("VoteResultString").toString() == noResult && t.FieldByName("VoteResultUpdated").toInt() == 1;
   };
+  // A presence read before the vote's reset counts in the votes after it.
+  HandWaitingAttendanceLines(kAttendanceHandOffBound);
   WriteWaitingSeatRows();
   Table& t = Writer();
   {

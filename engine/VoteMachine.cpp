@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/ConferenceExchange.h"
+#include "engine/ConferenceHost.h"
 #include "engine/ConferenceSettings.h"
 #include "engine/VoteResultTexts.h"
 #include "engine/VoteSeatStep.h"
@@ -520,6 +521,7 @@ void VoteMachine::Pass() {
       timerDue_.clear();
       awaitingCast_.clear();
       timerRefused_ = false;
+      presenceHeld_ = false;
       [[fallthrough]];
     case VOTE_STATE_READING:
       if (state_.load() == VOTE_STATE_READING) Reading();
@@ -812,11 +814,16 @@ void VoteMachine::Reading() {
   // rows the count read are the rows the vote ends with. The count is told
   // once the commit has taken them: the window never sees a count of rows
   // the disk refused.
+  // A presence change read before the vote's end counts in it: while one
+  // waits for the tables the vote does not end, and the main thread is
+  // asked to hand it again at once (this thread, holding the seat table,
+  // cannot); the pass after it has been written re-reads the rows and ends.
+  const bool presenceWaits = finalPhase && PresenceChangesWait();
   std::optional<SeatCount> count;
   if (finalPhase) {
     writes.Begin();
     count = CountSeats();
-    if (VoteEndsNow(*count) && MarkLeaversAbsent()) count = CountSeats();
+    if (!presenceWaits && VoteEndsNow(*count) && MarkLeaversAbsent()) count = CountSeats();
   }
   writes.Commit();
   passUncommitted_ = false;
@@ -836,7 +843,7 @@ void VoteMachine::Reading() {
   if (state_.load() == VOTE_STATE_IDLE) return;  // the vote ended meanwhile
   // The vote ends only once every present voter has been read after the
   // timer stopped (or settled by hand) and no bad reading is left.
-  if ((finalPhase && bad == 0 && pendingFinal_ == 0) || outcome == VOTE_OUTCOME_CANCELLED) {
+  if ((finalPhase && bad == 0 && pendingFinal_ == 0 && !presenceWaits) || outcome == VOTE_OUTCOME_CANCELLED) {
     WaitForDisk(true);
     {
       CriticalSectionGuard guard(tallyLock_);
@@ -962,6 +969,17 @@ void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool fi
 }
 
 void VoteMachine::WriteAbsent() { WriteSeat(tables_.Seats(), AbsentValues()); }
+
+bool VoteMachine::PresenceChangesWait() {
+  ConferenceHost& host = exchange_.Host();
+  const bool wait = host.PresenceChangesWait();
+  if (wait) host.HandWaitingPresenceChangesAgain();
+  if (wait != presenceHeld_)
+    exchange_.Log(wait ? "the vote's end waits for an arrival or departure the tables have not taken yet"
+                       : "the arrivals and departures the vote's end waited for are written");
+  presenceHeld_ = wait;
+  return wait;
+}
 
 bool VoteMachine::VoteEndsNow(const SeatCount& count) {
   CriticalSectionGuard guard(tallyLock_);

@@ -206,6 +206,9 @@ class VoteMachine {
   // The count ends the vote with a result: the final sweep is through,
   // no bad reading is left and the vote was not cancelled.
   bool VoteEndsNow(const SeatCount& count);
+  // Whether a presence change read before now waits for the tables (the
+  // host's word); while one does the main thread is asked to hand it again.
+  bool PresenceChangesWait();
   // Every voter no longer present whose row does not say Absent gets the
   // Absent row, inside the caller's transaction; true when any row changed.
   bool MarkLeaversAbsent();
@@ -310,6 +313,7 @@ class VoteMachine {
   std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
   bool lineSilent_ = false;        // the last pass's readings all went unanswered
   bool diskWaitOff_ = false;       // the seat table's commits do not wait for the disk
+  bool presenceHeld_ = false;      // the last final pass found a presence change waiting (logged)
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
   TimeLeftTarget timeLeftTarget_;

@@ -240,9 +240,14 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
         [this, &applied, again] {
           std::optional<ShortWriteLockWait> brief;
           if (again) brief.emplace();
+          // Told on the main thread, where the lines are applied: a wait
+          // there for them (HandWaitingAttendanceLines) sees the outcome at once.
+          linesWait_ = false;
           applied = consumer_.ApplyAttendanceLines(records_);
+          linesWait_ = applied == AttendanceApplied::Refused;
         },
         this);
+    ++handOffs_;
     if (result == mainthread::CallResult::NotRun) break;
     // Lines the consumer failed on are not read again: they would fail again on
     // every pass. The exception went to the hook; the log keeps how many were lost.
@@ -252,7 +257,7 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
     } else if (applied == AttendanceApplied::Refused) {
       // The tables did not take them now (the consumer told the operator):
       // the same lines go again, before any line after them.
-      if (!SleepFor(retryIn)) break;
+      if (!WaitToHandAgain(retryIn)) break;
       again = true;
       retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
       continue;
@@ -261,8 +266,22 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
     deliveredForFile_ = true;
     return true;
   }
+  // Stopping: lines that wait stay in the file (LinesWait tells the stop).
   records_.clear();
   return false;
+}
+
+bool autoattendance_rita30::WaitToHandAgain(std::chrono::milliseconds time) {
+  // Short slices: a vote whose end waits for these lines asks for them at
+  // once, as soon as the tables may take them.
+  constexpr std::chrono::milliseconds kSlice{20};
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!handAgain_.exchange(false)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    if (!SleepFor(std::min(left, kSlice))) return false;
+  }
+  return !Terminated();
 }
 
 void autoattendance_rita30::Pass() {
@@ -366,7 +385,18 @@ void StopAttendanceReader() {
   AttendanceReader->Terminate();
   autoattendance_rita30* reader = AttendanceReader.get();
   WaitProcessingEvents([reader] { return reader->Finished(); }, nullptr, std::chrono::seconds(10));
+  if (reader->Finished() && reader->LinesWait()) reader->Consumer().WaitingLinesLeftToTheFile();
   AttendanceReader.reset();
+}
+
+bool HandWaitingAttendanceLines(std::chrono::milliseconds bound) {
+  autoattendance_rita30* reader = AttendanceReader.get();
+  if (!reader || !reader->LinesWait()) return true;
+  const std::uint64_t handOffs = reader->HandOffs();
+  reader->HandAgainNow();
+  WaitProcessingEvents([reader, handOffs] { return !reader->LinesWait() || reader->HandOffs() > handOffs; }, reader,
+                       bound);
+  return !reader->LinesWait();
 }
 
 }  // namespace vandrel

@@ -51,6 +51,9 @@ class AttendanceConsumer {
  public:
   virtual ~AttendanceConsumer() = default;
   virtual AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
+  // The reader stopped while lines it had handed waited for the tables: they
+  // stay in the file for the next start and no longer wait here.
+  virtual void WaitingLinesLeftToTheFile() {}
 };
 
 // Event codes the reader logs.
@@ -111,6 +114,14 @@ class autoattendance_rita30 : public Thread {
   const std::filesystem::path& TakenPath() const { return takenPath_; }
   // Passes made so far: a test waits for the reader to have looked again.
   std::uint64_t Passes() const { return passes_.load(); }
+  // Lines the tables refused wait with the reader to be handed again.
+  bool LinesWait() const { return linesWait_.load(); }
+  // Hand-offs made so far.
+  std::uint64_t HandOffs() const { return handOffs_.load(); }
+  // Any thread: lines that wait are handed again now, not at the end of
+  // their retry interval.
+  void HandAgainNow() { handAgain_ = true; }
+  AttendanceConsumer& Consumer() { return consumer_; }
 
  protected:
   void Execute() override;
@@ -124,6 +135,9 @@ class autoattendance_rita30 : public Thread {
   void ParseInto(std::string_view text, std::vector<line_information>& records);
   void Notice(std::int32_t code, bool error, const std::string& text);
   void Release();
+  // Waits up to time before refused lines are handed again, or until
+  // HandAgainNow asks for it; false when stopping.
+  bool WaitToHandAgain(std::chrono::milliseconds time);
 
   std::filesystem::path path_;
   std::filesystem::path takenPath_;
@@ -131,6 +145,9 @@ class autoattendance_rita30 : public Thread {
   LogFunction log_;
   Clock& clock_;
   std::atomic<std::uint64_t> passes_{0};
+  std::atomic<std::uint64_t> handOffs_{0};
+  std::atomic<bool> linesWait_{false};
+  std::atomic<bool> handAgain_{false};
 
   // The reader thread's own.
   bool taken_ = false;
@@ -151,5 +168,9 @@ void StartAttendanceReader(const std::string& folder, const std::string& fileNam
 // Main thread: asks the reader to end and waits, processing events so that a
 // pending hand-off can finish or give up; then frees it.
 void StopAttendanceReader();
+// Main thread: the lines the program's reader holds for the tables are
+// handed again now; waits, processing events, up to bound for that hand-off.
+// True when no line waits any more.
+bool HandWaitingAttendanceLines(std::chrono::milliseconds bound);
 
 }  // namespace vandrel

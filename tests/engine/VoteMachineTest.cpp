@@ -456,6 +456,52 @@ TEST_F(VoteEngineTest, AVoterWhoLeavesAfterHisFinalReadingEndsTheVoteAbsentInRow
   }
 }
 
+// A departure read before the vote's end counts in it, also one the tables
+// refuse for a while (a lock, a full disk): while the host says a presence
+// change waits, the final sweep holds the end, asking at each pass for the
+// change to be handed again, and the pass after it has been written ends the
+// vote with the delegate Absent. Cancel ends a held vote as any.
+TEST_F(VoteEngineTest, AVoteDoesNotEndWhileAPresenceChangeReadBeforeItsEndWaits) {
+  StartSim();
+  MakeEngine(Seats(3));
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while held" : "ended once written");
+    SetPresent(2, true);
+    StartVote(30);
+    ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1", "vote 1002 3", "vote 1003 1"}));
+    engine_->Pass();
+    // The departure of seat 2's delegate is read; the tables refuse it.
+    host_.presenceChangesWait = true;
+    const int askedBefore = host_.handPresenceChangesAgainAsked.load();
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    for (int i = 0; i < 4; ++i) {
+      engine_->Pass();
+      ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING) << "the vote ended with a departure waiting";
+      EXPECT_EQ(host_.handPresenceChangesAgainAsked.load(), askedBefore + i + 1)
+          << "the held pass did not ask for the change to be handed again";
+    }
+    if (cancel) {
+      // The last case: the engine runs by itself from here on.
+      engine_->ResumeEngine();
+      EXPECT_TRUE(engine_->CancelVote());
+      EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+      EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
+      break;
+    }
+    // Written: the seat row, then the host's word.
+    SetPresent(2, false);
+    host_.presenceChangesWait = false;
+    engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+    const VoteTally t = Tally();
+    EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+    EXPECT_EQ(t.Absent, 1);
+    EXPECT_EQ(t.YesCount, 0) << "the press of a delegate who had left was counted";
+    EXPECT_EQ(t.NoCount, 2);
+    EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_ABSENT);
+  }
+}
+
 TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   StartSim();
   MakeEngine(Seats(4));
