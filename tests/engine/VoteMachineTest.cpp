@@ -179,7 +179,7 @@ TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
   engine_->ResetVote();
   ASSERT_TRUE(engine_->EnterVoteMode(false));
   MarkFramesSeen();
-  for (int i = 0; i < 6; ++i) engine_->Pass();
+  for (int i = 0; i < 30; ++i) engine_->Pass();
   Process();
   EXPECT_EQ(ends(), (std::vector<std::int32_t>{3, 0}));
   // No unit is sent vote mode; every unit only leaves the last vote's.
@@ -1257,6 +1257,31 @@ INSTANTIATE_TEST_SUITE_P(Units, SilentThroughTheTimeTest, ::testing::ValuesIn(kS
                          [](const ::testing::TestParamInfo<SilentThroughTheTimeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The guard of the rule above: a large hall on a line that loses some
+// replies, every unit in contact, with a time that lets the passes reach each
+// seat once or twice. Lost replies here and there are no lost contact, and
+// seats the passes did not reach in time are read as any: the vote ends by
+// itself, its "no vote" readings counted, with no bad reading left.
+TEST_F(VoteEngineTest, ALossyLineInALargeHallIsNoLostContact) {
+  constexpr int kHall = 100;
+  StartSim({"--units", "1001-" + std::to_string(1000 + kHall), "--fault-rate", "0.05", "--seed", "11"});
+  MakeEngine(Seats(kHall));
+  std::vector<std::string> presses;
+  for (int seat = 1; seat <= kHall; seat += 3) presses.push_back("vote " + std::to_string(1000 + seat) + " 3");
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script(presses));
+  // Five seats a pass: thirty passes reach each seat once or twice.
+  for (int i = 0; i < 30; ++i) engine_->Pass();
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(60)) << "the vote did not end by itself; bad readings " << Tally().BadReadings;
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, static_cast<int>(presses.size()));
+  EXPECT_EQ(t.NotVoted, kHall - static_cast<int>(presses.size()));
+  EXPECT_FALSE(Logged("had no contact through the vote's time"));
+}
 
 // A delegate whose silent unit the final sweep asked once more, who leaves
 // and comes back before the vote's end, is read again as any delegate back.
