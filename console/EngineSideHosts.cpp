@@ -62,7 +62,7 @@ void MeetingHost::HandWaitingPresenceChangesAgain() {
   // host, which may be gone when a late call runs.
   const bool queued = mainthread::Queue([queuedFlag = handAgainQueued_] {
     *queuedFlag = false;
-    if (AttendanceReader) AttendanceReader->HandAgainNow();
+    if (autoattendance_rita30* reader = ProgramAttendanceReader()) reader->HandAgainNow();
     if (!DM3 || DM3->WaitingSeatRows().empty()) return;
     const ShortWriteLockWait brief;
     try {

@@ -22,6 +22,14 @@ namespace vandrel {
 std::unique_ptr<autoattendance_rita30> AttendanceReader;
 
 namespace {
+autoattendance_rita30* programReader = nullptr;
+}  // namespace
+
+void SetProgramAttendanceReader(autoattendance_rita30* reader) { programReader = reader; }
+
+autoattendance_rita30* ProgramAttendanceReader() { return programReader ? programReader : AttendanceReader.get(); }
+
+namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -144,7 +152,11 @@ autoattendance_rita30::autoattendance_rita30(const std::string& folder, const st
   if (!path_.empty()) takenPath_ = std::filesystem::path(path_.string() + ".reading");
 }
 
-autoattendance_rita30::~autoattendance_rita30() { Stop(); }
+autoattendance_rita30::~autoattendance_rita30() {
+  Stop();
+  if (linesWait_) consumer_.WaitingLinesLeftToTheFile();
+  if (programReader == this) programReader = nullptr;
+}
 
 void autoattendance_rita30::Notice(std::int32_t code, bool error, const std::string& text) {
   if (log_) {
@@ -385,12 +397,11 @@ void StopAttendanceReader() {
   AttendanceReader->Terminate();
   autoattendance_rita30* reader = AttendanceReader.get();
   WaitProcessingEvents([reader] { return reader->Finished(); }, nullptr, std::chrono::seconds(10));
-  if (reader->Finished() && reader->LinesWait()) reader->Consumer().WaitingLinesLeftToTheFile();
   AttendanceReader.reset();
 }
 
 bool HandWaitingAttendanceLines(std::chrono::milliseconds bound) {
-  autoattendance_rita30* reader = AttendanceReader.get();
+  autoattendance_rita30* reader = ProgramAttendanceReader();
   if (!reader || !reader->LinesWait()) return true;
   const std::uint64_t handOffs = reader->HandOffs();
   reader->HandAgainNow();

@@ -51,8 +51,8 @@ class AttendanceConsumer {
  public:
   virtual ~AttendanceConsumer() = default;
   virtual AttendanceApplied ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
-  // The reader stopped while lines it had handed waited for the tables: they
-  // stay in the file for the next start and no longer wait here.
+  // The reader was freed while lines it had handed waited for the tables:
+  // they stay in the file for the next start and no longer wait here.
   virtual void WaitingLinesLeftToTheFile() {}
 };
 
@@ -121,7 +121,6 @@ class autoattendance_rita30 : public Thread {
   // Any thread: lines that wait are handed again now, not at the end of
   // their retry interval.
   void HandAgainNow() { handAgain_ = true; }
-  AttendanceConsumer& Consumer() { return consumer_; }
 
  protected:
   void Execute() override;
@@ -168,6 +167,10 @@ void StartAttendanceReader(const std::string& folder, const std::string& fileNam
 // Main thread: asks the reader to end and waits, processing events so that a
 // pending hand-off can finish or give up; then frees it.
 void StopAttendanceReader();
+// Main thread: the reader the program runs, whose waiting lines a vote waits
+// for (none set: AttendanceReader). A reader freed takes itself out.
+void SetProgramAttendanceReader(autoattendance_rita30* reader);
+autoattendance_rita30* ProgramAttendanceReader();
 // Main thread: the lines the program's reader holds for the tables are
 // handed again now; waits, processing events, up to bound for that hand-off.
 // True when no line waits any more.

@@ -1013,13 +1013,15 @@ TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAt
     const char* refusing;  // the file the disk refuses at first
     bool thenLocked;       // after the first refusal another user's lock holds it instead
     Source waits;
-    bool byReset;  // handed by a vote's reset, not by the engine's request
+    bool byReset;          // handed by a vote's reset, not by the engine's request
+    bool stopped = false;  // the reader stops while the line waits: it stays in the file, and holds no vote
   };
   const Case cases[] = {
       {"delegate table full", "Delegate.DB", false, Source::AttendanceLines, false},
       {"delegate log full, then locked", "DelegateLog.DB", true, Source::AttendanceLines, false},
       {"delegate table full, then a reset", "Delegate.DB", false, Source::AttendanceLines, true},
       {"seat table full", kSeatInformationFile, false, Source::SeatRows, true},
+      {"delegate table full, the reader stopped", "Delegate.DB", false, Source::AttendanceLines, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1040,9 +1042,11 @@ TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAt
     SetFileFaultHook([refusing](const fs::path& target) {
       return target.filename().string().rfind(refusing, 0) == 0 ? FileFault::DiskFull : FileFault::None;
     });
-    AttendanceReader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1,
-                                                               [](std::int32_t, bool, const std::string&) {});
-    AttendanceReader->Start();
+    // The program's reader, as the main window makes it.
+    auto reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1,
+                                                          [](std::int32_t, bool, const std::string&) {});
+    reader->Start();
+    SetProgramAttendanceReader(reader.get());
     const auto until = [](const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
       return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
     };
@@ -1053,15 +1057,22 @@ TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAt
     if (c.waits == Source::AttendanceLines) {
       // The reader's second try comes a second after the first; its next
       // would come two seconds after that.
-      const std::uint64_t first = AttendanceReader->HandOffs();
+      const std::uint64_t first = reader->HandOffs();
       if (c.thenLocked) {
         other = std::make_unique<TableSession>("Other");
         hold = std::make_unique<TableTransaction>(*other, db.folder / refusing);
         SetFileFaultHook({});
       }
-      ASSERT_TRUE(until([&] { return AttendanceReader->HandOffs() > first; }));
-      EXPECT_TRUE(AttendanceReader->LinesWait());
+      ASSERT_TRUE(until([&] { return reader->HandOffs() > first; }));
+      EXPECT_TRUE(reader->LinesWait());
       EXPECT_EQ(db.host.presenceWaiting[c.waits], told) << "told as written while it waits";
+    }
+    if (c.stopped) {
+      reader.reset();
+      EXPECT_EQ(db.host.presenceWaiting[c.waits], "");
+      EXPECT_TRUE(fs::exists(attendance / "registrations.txt.reading"));
+      SetFileFaultHook({});
+      continue;
     }
     hold.reset();
     SetFileFaultHook({});
@@ -1078,7 +1089,8 @@ TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAt
               "Arrived 08:00:00|Departed 09:08:07\n");
     EXPECT_EQ(db.host.presenceWaiting[Source::AttendanceLines], "");
     EXPECT_EQ(db.host.presenceWaiting[Source::SeatRows], "");
-    StopAttendanceReader();
+    reader.reset();
+    EXPECT_EQ(ProgramAttendanceReader(), nullptr);
   }
 }
 
