@@ -11,9 +11,12 @@
 #include "controls/ScVersionInfo.h"
 #include "database/DataModule3.h"
 #include "engine/CentralUnitParameters.h"
+#include "engine/aa_rita30.h"
 #include "engine/confcont.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/TableEngine.h"
 #include "seating/EditSeatingForm.h"
 
 namespace vandrel {
@@ -37,6 +40,41 @@ void MeetingHost::ShowSpeakerListControl(int mode) {
 }
 
 QString MeetingHost::DepartureTerminalName() const { return departureTerminal_; }
+
+void MeetingHost::PresenceChangesWaiting(PresenceWaitSource source, const QString& names) {
+  QString& held = presenceWaiting_[static_cast<int>(source)];
+  if (held == names) return;
+  held = names;
+  presenceWaits_ = !presenceWaiting_[0].isEmpty() || !presenceWaiting_[1].isEmpty();
+  if (onPresenceWait_) onPresenceWait_(PresenceChangesWaitingText());
+}
+
+QString MeetingHost::PresenceChangesWaitingText() const {
+  QStringList parts;
+  for (const QString& names : presenceWaiting_)
+    if (!names.isEmpty()) parts << names;
+  return parts.join(", ");
+}
+
+void MeetingHost::HandWaitingPresenceChangesAgain() {
+  if (handAgainQueued_->exchange(true)) return;
+  // The call reaches only the program's reader and data module, never this
+  // host, which may be gone when a late call runs.
+  const bool queued = mainthread::Queue([queuedFlag = handAgainQueued_] {
+    *queuedFlag = false;
+    if (autoattendance_rita30* reader = ProgramAttendanceReader()) reader->HandAgainNow();
+    if (!DM3 || DM3->WaitingSeatRows().empty()) return;
+    const ShortWriteLockWait brief;
+    try {
+      DM3->WriteWaitingSeatRows();
+    } catch (const DatabaseError& error) {
+      // Still refused: the rows wait (their box was told), and the vote's
+      // next pass asks again.
+      if (error.Failure() != DatabaseFailure::Refused) throw;
+    }
+  });
+  if (!queued) *handAgainQueued_ = false;
+}
 
 void MeetingHost::SetSeatingEditor(TEditSeatingForm* editor) { seatingEditor_ = editor; }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "camera/VISCACameraEventHandler.h"
@@ -55,6 +56,15 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   bool UsePrioUnitAsPlatformMic() const override { return prioUnitAsPlatformMic_.load(); }
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) override;
   void ShowSpeakerListControl(int mode) override;
+  bool PresenceChangesWait() const override { return presenceWaits_.load(); }
+  // Queued to the main thread once at a time: the attendance reader's
+  // waiting lines are handed again, and the seat rows that wait written,
+  // each waiting only briefly for a lock another user holds.
+  void HandWaitingPresenceChangesAgain() override;
+  // The text telling whose arrivals and departures wait for the tables goes
+  // to handler (empty: none waits); main thread.
+  void SetPresenceWaitHandler(std::function<void(const QString&)> handler) { onPresenceWait_ = std::move(handler); }
+  QString PresenceChangesWaitingText() const;
 
   // DataModuleHost
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return seatDoesNotVote_.load(); }
@@ -83,6 +93,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   void DelegateLogged() override {
     if (onDelegateLogged_) onDelegateLogged_();
   }
+  void PresenceChangesWaiting(PresenceWaitSource source, const QString& names) override;
   // The audio tab follows the preset table (none: dropped).
   void SetAudioPresetHandlers(std::function<void()> update, std::function<void(const QString&)> scrolled) {
     onAudioUpdate_ = std::move(update);
@@ -131,6 +142,10 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   std::function<void()> onAudioUpdate_;
   std::function<void(const QString&)> onAudioScrolled_;
   std::function<int()> votingFilter_;
+  QString presenceWaiting_[2];  // by PresenceWaitSource; main thread
+  std::atomic<bool> presenceWaits_{false};
+  std::shared_ptr<std::atomic<bool>> handAgainQueued_ = std::make_shared<std::atomic<bool>>(false);
+  std::function<void(const QString&)> onPresenceWait_;
 };
 
 // The engine's operations the data modules call, while an engine runs;

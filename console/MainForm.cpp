@@ -189,6 +189,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
 
 TMainForm::~TMainForm() {
   OperatorStep::Watch({});
+  meeting_.SetPresenceWaitHandler({});
   // The engine ends, the shut-down frames go out, the line closes; then the
   // data modules and the rest.
   if (centralUnit_) {
@@ -385,6 +386,7 @@ void TMainForm::CreateComponents() {
   ConnectWindowParts();
   votingHost_ = std::make_unique<VotingHost>(*this);
   voting_ = std::make_unique<VotingTab>(this, VotingTabSheet, *votingHost_);
+  meeting_.SetPresenceWaitHandler([this](const QString& names) { voting_->ShowPresenceChangesWaiting(names); });
 }
 
 // The menus' and the toolbar's commands; the closes, like any, are not taken

@@ -38,6 +38,8 @@ void TMainForm::ConnectMeetingHandlers() {
       auto reader = std::make_unique<autoattendance_rita30>(settings_.AutomaticAttendance_RITA30_FilePath,
                                                             settings_.AutomaticAttendance_RITA30_FileName, *dm1_);
       reader->Start();
+      // The votes wait for its refused lines and have them handed again.
+      SetProgramAttendanceReader(reader.get());
       return reader;
     } catch (const std::exception&) {
       // No reader: nothing is shown, as when it cannot be made.

@@ -1093,6 +1093,16 @@ void VotingTab::ResetVoteControls() {
   RepaintVoteTable();
 }
 
+void VotingTab::ShowPresenceChangesWaiting(const QString& names) {
+  if (names.isEmpty() || !VoteModeActive()) {
+    if (presenceWaitShown_) host_.ShowVoteStatus({});
+    presenceWaitShown_ = false;
+    return;
+  }
+  host_.ShowVoteStatus(QStringLiteral("The vote ends once these arrivals and departures are written: ") + names);
+  presenceWaitShown_ = true;
+}
+
 void VotingTab::ClearVoteResultDisplays() {
   const std::int32_t seconds = std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()));
   AudienceDisplay* display = host_.Display();

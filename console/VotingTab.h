@@ -128,6 +128,10 @@ class VotingTab : private AfterVoteHost {
   bool VoteModeActive() const;
   // A vote runs (its Cancel command is usable).
   bool VoteUnderWay() const;
+  // The arrivals and departures read that wait for the tables (empty: none
+  // waits any more): a vote does not end while they wait, and in vote mode
+  // the status bar's vote panel names them.
+  void ShowPresenceChangesWaiting(const QString& names);
   // Vote pressed and the vote not yet done, failed or cancelled.
   bool VotingStarted() const { return votingStarted_; }
   // The present voters counted at vote mode's start, its last reset or the
@@ -369,6 +373,7 @@ class VotingTab : private AfterVoteHost {
   // Vote stays off and the status line says that Exit is the way out, until
   // vote mode is left.
   bool voteModeRefused_ = false;
+  bool presenceWaitShown_ = false;  // the vote panel names presence changes that wait
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false;

@@ -843,6 +843,8 @@ void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const
     waiting << DelegateName(t) + (departing ? " (departed " : " (arrived ") + LineTime(line) + ')';
   }
   const QString text = waiting.join(", ");
+  // Lines that name nobody change no presence, and hold no vote.
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, text);
   // Told once: the reader hands the same lines again until they are taken.
   if (waiting.isEmpty() || text == attendanceWaiting_) return;
   attendanceWaiting_ = text;
@@ -926,6 +928,8 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     };
     if (error.Failure() != DatabaseFailure::Refused) {
       reread();
+      // The reader drops these lines: they wait no more.
+      WaitingLinesLeftToTheFile();
       throw;
     }
     try {
@@ -943,7 +947,8 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   }
   lineTimes_ = std::move(times);
   for (const AttendanceNote& note : notes) host_.LogEvent(note.code, false, note.text);
-  if (!attendanceWaiting_.isEmpty()) {
+  const bool waited = !attendanceWaiting_.isEmpty();
+  if (waited) {
     host_.LogEvent(kAttendanceAppliedAfterWaitEvent, false,
                    "Attendance applied after waiting: " + attendanceWaiting_.toStdString());
     attendanceWaiting_.clear();
@@ -951,6 +956,9 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   lines.clear();
   for (std::int32_t delegateID : posted) ++attendanceMarks_[delegateID];
   if (!posted.empty()) FollowAppliedAttendance(posted);
+  // Only now: seat rows the seat table refused wait from here on, so a vote
+  // never sees neither waiting.
+  if (waited) host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, {});
   return AttendanceApplied::Taken;
 }
 
@@ -968,6 +976,11 @@ void TDM1::FollowAppliedAttendance(const std::vector<std::int32_t>& posted) {
   } catch (const DatabaseError& error) {
     ShowBox(QString::fromStdString(error.what()), MSGBOX_ICON_WARNING);
   }
+}
+
+void TDM1::WaitingLinesLeftToTheFile() {
+  attendanceWaiting_.clear();
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::AttendanceLines, {});
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,7 @@ class TDM1 : public AttendanceConsumer {
   std::vector<AttendanceReadPoint> RecordedReadPoints() override;
   // Tells the operator in a box.
   void AttendanceLineDropped(const std::string& text) override;
+  void WaitingLinesLeftToTheFile() override;
 
   // Whole-seat-list operations.
   SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);

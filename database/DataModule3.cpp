@@ -10,6 +10,7 @@
 #include "database/DataModule1.h"
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
+#include "engine/aa_rita30.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/FieldValues.h"
@@ -338,10 +339,12 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     }
     throw;
   }
+  const bool waited = !waiting_.empty();
   waiting_.clear();
   waitingTold_.clear();
   errorTold_.clear();
   if (retry_) retry_->stop();
+  if (waited) TellHostWhoWaits();
   if (!written) return;
   RefreshViews();
   RequestEngineRefresh();
@@ -354,6 +357,11 @@ QString TDM3::WaitingNames() {
       names << (delegate->FieldByName("FirstName").toString() + ' ' + delegate->FieldByName("LastName").toString())
                    .trimmed();
   return names.join(", ");
+}
+
+void TDM3::TellHostWhoWaits() {
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::SeatRows,
+                               waiting_.empty() ? QString() : WaitingNames());
 }
 
 void TDM3::RetryWaitingLater() {
@@ -400,6 +408,7 @@ void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const Deleg
     // refused rows among them): they are tried again as refused ones are, the
     // error told once.
     RetryWaitingLater();
+    TellHostWhoWaits();
     if (error.Failure() != DatabaseFailure::Refused) return TellSeatRowsError(error.what());
     const QString names = WaitingNames();
     if (names == waitingTold_) return;
@@ -449,6 +458,8 @@ void TDM3::ResetVoteResults() {
       if (t.FieldByName(field).isNull() || t.FieldByName(field).toInt() != 0) return false;
     return t.FieldByName("VoteResultString").toString() == noResult && t.FieldByName("VoteResultUpdated").toInt() == 1;
   };
+  // A presence read before the vote's reset counts in the votes after it.
+  HandWaitingAttendanceLines(kAttendanceHandOffBound);
   WriteWaitingSeatRows();
   Table& t = Writer();
   {

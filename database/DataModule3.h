@@ -67,10 +67,12 @@ class TDM3 {
   const std::vector<std::int32_t>& WaitingSeatRows() const { return waiting_; }
   static constexpr std::chrono::milliseconds kWaitingRetryInterval{5000};
   void ClearDelegateFromSeatInformation(std::int32_t delegateID);
-  // Writes the seat rows that wait first: vote mode's start, a vote and a
-  // reset all pass here, so none counts a presence the delegate list has
-  // and the seat table lacks.
+  // Hands the attendance reader's lines that wait and writes the seat rows
+  // that wait first: vote mode's start, a vote and a reset all pass here, so
+  // none counts a presence the delegate list has and the seat table lacks.
+  // The lines' hand-off processes events, up to kAttendanceHandOffBound.
   void ResetVoteResults();
+  static constexpr std::chrono::milliseconds kAttendanceHandOffBound{2000};
 
   static bool IsVoter(const Dataset& seatInformation);
   static bool IsPresentVoter(const Dataset& seatInformation);
@@ -106,6 +108,8 @@ class TDM3 {
   // A write of the waiting rows failed otherwise than refused: told once per
   // error, naming whose presence waits.
   void TellSeatRowsError(const std::string& error);
+  // Tells the host whose presence waits for the seat table (none: empty).
+  void TellHostWhoWaits();
 
   TableSession& session_;
   DataModuleHost& host_;

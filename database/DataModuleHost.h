@@ -98,6 +98,11 @@ class DataModuleHost {
 
   // A row went into the delegate log (an arrival or a departure).
   virtual void DelegateLogged() {}
+  // The presence changes of one source that wait for the tables, as the
+  // operator is told them (names, with the arrival or departure); empty:
+  // none of that source waits any more. A vote does not end while one waits.
+  enum class PresenceWaitSource { AttendanceLines, SeatRows };
+  virtual void PresenceChangesWaiting(PresenceWaitSource /*source*/, const QString& /*names*/) {}
   // An entry of the event log (the program's event log by default).
   virtual void LogEvent(std::int32_t code, bool error, const std::string& text) {
     if (EventLogger) EventLogger->Log(code, error, text);

@@ -56,6 +56,15 @@ class ConferenceHost {
   virtual int UseGroupSpeakingTimeCountMode() const = 0;
   virtual bool UsePrioUnitAsPlatformMic() const = 0;
 
+  // Any thread: whether an arrival or a departure read before now still
+  // waits for the tables (the attendance reader's refused lines, the
+  // delegate list's seat rows waiting for the seat table): a vote does not
+  // end while one does. Implementations keep it in an atomic.
+  virtual bool PresenceChangesWait() const { return false; }
+  // Engine thread: asks the main thread to hand the waiting presence changes
+  // to the tables again now, not at their next retry; does not wait for it.
+  virtual void HandWaitingPresenceChangesAgain() {}
+
   virtual void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) = 0;
   // The list control mode (0 automatic, 1 manual) shown in the status bar;
   // called on the main thread by the engine's setter.
@@ -101,8 +110,12 @@ class SimpleConferenceHost : public ConferenceHost {
   std::atomic<bool> useGroupSpeakingTimeInterruptSpeaker{false};
   std::atomic<int> useGroupSpeakingTimeCountMode{0};
   std::atomic<bool> usePrioUnitAsPlatformMic{false};
+  std::atomic<bool> presenceChangesWait{false};
+  std::atomic<int> handPresenceChangesAgainAsked{0};
 
   const ConferenceStatus& Status() const override { return status; }
+  bool PresenceChangesWait() const override { return presenceChangesWait.load(); }
+  void HandWaitingPresenceChangesAgain() override { ++handPresenceChangesAgainAsked; }
   bool UseGroupSpeakingTime() const override { return useGroupSpeakingTime.load(); }
   bool UseGroupSpeakingTimePreventSpeaker() const override { return useGroupSpeakingTimePreventSpeaker.load(); }
   bool UseGroupSpeakingTimeInterruptSpeaker() const override { return useGroupSpeakingTimeInterruptSpeaker.load(); }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/ConferenceExchange.h"
+#include "engine/ConferenceHost.h"
 #include "engine/ConferenceSettings.h"
 #include "engine/VoteResultTexts.h"
 #include "engine/VoteSeatStep.h"
@@ -373,6 +374,7 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
 }
 
 void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
+  CountContact(unit, answered);
   if (answered)
     unitsSilent_.erase(unit);
   else
@@ -380,6 +382,28 @@ void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
   // The first exchange since every unit left vote mode: a unit that answers
   // was there to hear the end; one that is silent may have missed it.
   if (castsAtLeave_.erase(unit) != 0 && !answered) missedEnd_.emplace(unit, false);
+}
+
+void VoteMachine::CountContact(std::uint32_t unit, bool answered) {
+  if (!contactCounts_) return;
+  const auto silent = unansweredSinceVoteMode_.find(unit);
+  if (silent == unansweredSinceVoteMode_.end()) return;
+  if (answered)
+    unansweredSinceVoteMode_.erase(silent);
+  else
+    ++silent->second;
+}
+
+void VoteMachine::AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat) {
+  const auto silent = unansweredSinceVoteMode_.find(unit);
+  if (silent == unansweredSinceVoteMode_.end()) return;
+  const bool lost = UnitHadNoContactThroughTheTime(silent->second);
+  // Decided once: a hand entry or the delegate's leaving ends the wait for
+  // good, as for a unit given vote mode after the time.
+  unansweredSinceVoteMode_.erase(silent);
+  if (!lost || !awaitingCast_.insert(seat).second) return;
+  exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                " had no contact through the vote's time; its \"no vote\" is a bad reading until its delegate votes");
 }
 
 std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint8_t reading) {
@@ -497,6 +521,7 @@ void VoteMachine::Pass() {
       timerDue_.clear();
       awaitingCast_.clear();
       timerRefused_ = false;
+      presenceHeld_ = false;
       [[fallthrough]];
     case VOTE_STATE_READING:
       if (state_.load() == VOTE_STATE_READING) Reading();
@@ -546,6 +571,7 @@ void VoteMachine::ResetSeats() {
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
   awaitingCast_.clear();
+  unansweredSinceVoteMode_.clear();
   askedAgainInFinalSweep_.clear();
   // Until the commit has taken them the cursor holds rows the disk may yet
   // refuse: the reset tried again must not take them for written (a seat left
@@ -579,6 +605,7 @@ void VoteMachine::ResetSeats() {
 
 void VoteMachine::Sending() {
   Table& seats = tables_.Seats();
+  contactCounts_ = true;
   std::uint16_t first = 0;
   if (exchange_.Exchange(0, {CU_CMD_QUEUE_STATUS}, reply_, CU_CMD_QUEUE_STATUS) && reply_.Length >= 4) {
     first = static_cast<std::uint16_t>(reply_.Data[0] << 8 | reply_.Data[1]);
@@ -730,7 +757,9 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
   }
   const auto due = timerDue_.find(unit);
   if (!timeRuns || due == timerDue_.end()) return true;
-  if (exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON})) {
+  const bool timerTaken = exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON});
+  CountContact(unit, timerTaken);
+  if (timerTaken) {
     timerDue_.erase(due);
   } else {
     exchange_.NoReply();
@@ -756,6 +785,7 @@ void VoteMachine::Reading() {
     finalPhase = tally_.FinalPhase != 0;
     timeRuns = tally_.SecondsLeft >= 1;
   }
+  contactCounts_ = timeRuns;
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   // The units are asked first, the pass's writes follow in one commit.
   int asked = 0, answered = 0;
@@ -784,11 +814,16 @@ void VoteMachine::Reading() {
   // rows the count read are the rows the vote ends with. The count is told
   // once the commit has taken them: the window never sees a count of rows
   // the disk refused.
+  // A presence change read before the vote's end counts in it: while one
+  // waits for the tables the vote does not end, and the main thread is
+  // asked to hand it again at once (this thread, holding the seat table,
+  // cannot); the pass after it has been written re-reads the rows and ends.
+  const bool presenceWaits = finalPhase && PresenceChangesWait();
   std::optional<SeatCount> count;
   if (finalPhase) {
     writes.Begin();
     count = CountSeats();
-    if (VoteEndsNow(*count) && MarkLeaversAbsent()) count = CountSeats();
+    if (!presenceWaits && VoteEndsNow(*count) && MarkLeaversAbsent()) count = CountSeats();
   }
   writes.Commit();
   passUncommitted_ = false;
@@ -808,7 +843,7 @@ void VoteMachine::Reading() {
   if (state_.load() == VOTE_STATE_IDLE) return;  // the vote ended meanwhile
   // The vote ends only once every present voter has been read after the
   // timer stopped (or settled by hand) and no bad reading is left.
-  if ((finalPhase && bad == 0 && pendingFinal_ == 0) || outcome == VOTE_OUTCOME_CANCELLED) {
+  if ((finalPhase && bad == 0 && pendingFinal_ == 0 && !presenceWaits) || outcome == VOTE_OUTCOME_CANCELLED) {
     WaitForDisk(true);
     {
       CriticalSectionGuard guard(tallyLock_);
@@ -874,6 +909,7 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A unit that has just been sent the end it had missed, and vote mode
   // anew, is read at its next visit, emptied by them.
   if (endedHere) return true;
+  if (!timeRuns) AwaitCastOfUnitSilentThroughTheTime(unit, seat);
   bool replied = false;
   if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
   return replied;
@@ -933,6 +969,17 @@ void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool fi
 }
 
 void VoteMachine::WriteAbsent() { WriteSeat(tables_.Seats(), AbsentValues()); }
+
+bool VoteMachine::PresenceChangesWait() {
+  ConferenceHost& host = exchange_.Host();
+  const bool wait = host.PresenceChangesWait();
+  if (wait) host.HandWaitingPresenceChangesAgain();
+  if (wait != presenceHeld_)
+    exchange_.Log(wait ? "the vote's end waits for an arrival or departure the tables have not taken yet"
+                       : "the arrivals and departures the vote's end waited for are written");
+  presenceHeld_ = wait;
+  return wait;
+}
 
 bool VoteMachine::VoteEndsNow(const SeatCount& count) {
   CriticalSectionGuard guard(tallyLock_);
@@ -1054,11 +1101,14 @@ bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& ende
   UnitAnswered(unit, taken);
   if (!taken) return false;
   unitsInVoteMode_.insert(unit);
+  unansweredSinceVoteMode_[unit] = 0;
   return true;
 }
 
 void VoteMachine::Leaving() {
-  if (EveryUnitLeaves()) state_ = VOTE_STATE_IDLE;
+  if (!EveryUnitLeaves()) return;
+  unansweredSinceVoteMode_.clear();
+  state_ = VOTE_STATE_IDLE;
 }
 
 bool VoteMachine::EveryUnitLeaves() {

@@ -187,6 +187,12 @@ class VoteMachine {
   bool EveryUnitLeaves();
   // The line's word on a unit's exchange: it answered, or not.
   void UnitAnswered(std::uint32_t unit, bool answered);
+  // Counts the exchange for the unit's contact through the vote's time
+  // (unansweredSinceVoteMode_), while the exchanges count for it.
+  void CountContact(std::uint32_t unit, bool answered);
+  // After the vote's time: a unit that had no contact through it is read as
+  // one given vote mode after the time (awaitingCast_).
+  void AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat);
   // Ends the transfer or the vote with outcome failed and the cause kept for
   // the operator; a vote's end is told.
   void Fail(const std::string& cause);
@@ -200,6 +206,9 @@ class VoteMachine {
   // The count ends the vote with a result: the final sweep is through,
   // no bad reading is left and the vote was not cancelled.
   bool VoteEndsNow(const SeatCount& count);
+  // Whether a presence change read before now waits for the tables (the
+  // host's word); while one does the main thread is asked to hand it again.
+  bool PresenceChangesWait();
   // Every voter no longer present whose row does not say Absent gets the
   // Absent row, inside the caller's transaction; true when any row changed.
   bool MarkLeaversAbsent();
@@ -284,6 +293,14 @@ class VoteMachine {
   // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
   // next start, a hand entry or the delegate's leaving.
   std::set<std::int32_t> awaitingCast_;
+  // Each unit that acknowledged vote mode and answered none of its exchanges
+  // since, with how many of them went unanswered; counted on the transfer's
+  // rounds and on the readings of passes begun with time left
+  // (contactCounts_). A unit found here at a reading after the time with
+  // kContactLostAfterUnanswered or more had no contact through the vote's
+  // time: its seat joins awaitingCast_.
+  std::map<std::uint32_t, int> unansweredSinceVoteMode_;
+  bool contactCounts_ = false;
   // The units the log has named without vote mode since the transfer or the
   // vote began, and whether it has told since that they took it.
   std::map<std::uint32_t, bool> unitsNamed_;
@@ -296,6 +313,7 @@ class VoteMachine {
   std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
   bool lineSilent_ = false;        // the last pass's readings all went unanswered
   bool diskWaitOff_ = false;       // the seat table's commits do not wait for the disk
+  bool presenceHeld_ = false;      // the last final pass found a presence change waiting (logged)
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
   TimeLeftTarget timeLeftTarget_;

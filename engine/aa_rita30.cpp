@@ -23,6 +23,14 @@ namespace vandrel {
 std::unique_ptr<autoattendance_rita30> AttendanceReader;
 
 namespace {
+autoattendance_rita30* programReader = nullptr;
+}  // namespace
+
+void SetProgramAttendanceReader(autoattendance_rita30* reader) { programReader = reader; }
+
+autoattendance_rita30* ProgramAttendanceReader() { return programReader ? programReader : AttendanceReader.get(); }
+
+namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -145,7 +153,11 @@ autoattendance_rita30::autoattendance_rita30(const std::string& folder, const st
   if (!path_.empty()) takenPath_ = std::filesystem::path(path_.string() + ".reading");
 }
 
-autoattendance_rita30::~autoattendance_rita30() { Stop(); }
+autoattendance_rita30::~autoattendance_rita30() {
+  Stop();
+  if (linesWait_) consumer_.WaitingLinesLeftToTheFile();
+  if (programReader == this) programReader = nullptr;
+}
 
 void autoattendance_rita30::Notice(std::int32_t code, bool error, const std::string& text) {
   if (log_) {
@@ -312,10 +324,15 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
         [this, &applied, &points, again] {
           std::optional<ShortWriteLockWait> brief;
           if (again) brief.emplace();
+          // Told on the main thread, where the lines are applied: a wait
+          // there for them (HandWaitingAttendanceLines) sees the outcome at once.
+          linesWait_ = false;
           consumer_.RecordWithNextLines(points);
           applied = consumer_.ApplyAttendanceLines(records_);
+          linesWait_ = applied == AttendanceApplied::Refused;
         },
         this);
+    ++handOffs_;
     if (result == mainthread::CallResult::NotRun) break;
     // Lines the consumer failed on are not read again: they would fail again on
     // every pass. The exception went to the hook; the log keeps how many were lost.
@@ -325,7 +342,7 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
     } else if (applied == AttendanceApplied::Refused) {
       // The tables did not take them now (the consumer told the operator):
       // the same lines go again, before any line after them.
-      if (!SleepFor(retryIn)) break;
+      if (!WaitToHandAgain(retryIn)) break;
       again = true;
       retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
       continue;
@@ -336,8 +353,22 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
     file.delivered = true;
     return true;
   }
+  // Stopping: lines that wait stay in the file (LinesWait tells the stop).
   records_.clear();
   return false;
+}
+
+bool autoattendance_rita30::WaitToHandAgain(std::chrono::milliseconds time) {
+  // Short slices: a vote whose end waits for these lines asks for them at
+  // once, as soon as the tables may take them.
+  constexpr std::chrono::milliseconds kSlice{20};
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!handAgain_.exchange(false)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    if (!SleepFor(std::min(left, kSlice))) return false;
+  }
+  return !Terminated();
 }
 
 void autoattendance_rita30::Pass() {
@@ -488,6 +519,16 @@ void StopAttendanceReader() {
   autoattendance_rita30* reader = AttendanceReader.get();
   WaitProcessingEvents([reader] { return reader->Finished(); }, nullptr, std::chrono::seconds(10));
   AttendanceReader.reset();
+}
+
+bool HandWaitingAttendanceLines(std::chrono::milliseconds bound) {
+  autoattendance_rita30* reader = ProgramAttendanceReader();
+  if (!reader || !reader->LinesWait()) return true;
+  const std::uint64_t handOffs = reader->HandOffs();
+  reader->HandAgainNow();
+  WaitProcessingEvents([reader, handOffs] { return !reader->LinesWait() || reader->HandOffs() > handOffs; }, reader,
+                       bound);
+  return !reader->LinesWait();
 }
 
 }  // namespace vandrel

@@ -77,6 +77,9 @@ class AttendanceConsumer {
   virtual std::vector<AttendanceReadPoint> RecordedReadPoints() { return {}; }
   // A line whose end never came, dropped: the consumer tells the operator.
   virtual void AttendanceLineDropped(const std::string& text) { (void)text; }
+  // The reader was freed while lines it had handed waited for the tables:
+  // they stay in the file for the next start and no longer wait here.
+  virtual void WaitingLinesLeftToTheFile() {}
 };
 
 // Event codes the reader logs.
@@ -156,6 +159,13 @@ class autoattendance_rita30 : public Thread {
   const std::filesystem::path& TakenPath() const { return takenPath_; }
   // Passes made so far: a test waits for the reader to have looked again.
   std::uint64_t Passes() const { return passes_.load(); }
+  // Lines the tables refused wait with the reader to be handed again.
+  bool LinesWait() const { return linesWait_.load(); }
+  // Hand-offs made so far.
+  std::uint64_t HandOffs() const { return handOffs_.load(); }
+  // Any thread: lines that wait are handed again now, not at the end of
+  // their retry interval.
+  void HandAgainNow() { handAgain_ = true; }
 
  protected:
   void Execute() override;
@@ -194,6 +204,9 @@ class autoattendance_rita30 : public Thread {
   void Notice(std::int32_t code, bool error, const std::string& text);
   void Remove(HeldFile& file);
   std::vector<AttendanceReadPoint> Points(const HeldFile& file, const AttendanceReadPoint& point) const;
+  // Waits up to time before refused lines are handed again, or until
+  // HandAgainNow asks for it; false when stopping.
+  bool WaitToHandAgain(std::chrono::milliseconds time);
 
   std::filesystem::path path_;
   std::filesystem::path takenPath_;
@@ -201,6 +214,9 @@ class autoattendance_rita30 : public Thread {
   LogFunction log_;
   Clock& clock_;
   std::atomic<std::uint64_t> passes_{0};
+  std::atomic<std::uint64_t> handOffs_{0};
+  std::atomic<bool> linesWait_{false};
+  std::atomic<bool> handAgain_{false};
 
   // The reader thread's own.
   std::optional<HeldFile> taken_;
@@ -219,5 +235,13 @@ void StartAttendanceReader(const std::string& folder, const std::string& fileNam
 // Main thread: asks the reader to end and waits, processing events so that a
 // pending hand-off can finish or give up; then frees it.
 void StopAttendanceReader();
+// Main thread: the reader the program runs, whose waiting lines a vote waits
+// for (none set: AttendanceReader). A reader freed takes itself out.
+void SetProgramAttendanceReader(autoattendance_rita30* reader);
+autoattendance_rita30* ProgramAttendanceReader();
+// Main thread: the lines the program's reader holds for the tables are
+// handed again now; waits, processing events, up to bound for that hand-off.
+// True when no line waits any more.
+bool HandWaitingAttendanceLines(std::chrono::milliseconds bound);
 
 }  // namespace vandrel

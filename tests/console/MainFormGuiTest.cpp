@@ -374,6 +374,31 @@ TEST_F(MainFormTest, TheEnginesListControlModeShowsInTheFirstStatusPanel) {
   EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kListModePanel]->Pane().Caption(), "Automatic list");
 }
 
+// The data modules' word on presence changes that wait for the tables holds
+// the engine's vote end, and in vote mode the vote panel names whose arrival
+// or departure holds it, from both sources, until none waits.
+TEST_F(MainFormTest, PresenceChangesThatWaitHoldTheVoteAndAreNamedInTheVotePanel) {
+  TMainForm form(nullptr, NoDatabases());
+  DataModuleHost& data = form.Meeting();
+  const ConferenceHost& engineSide = form.Meeting();
+  using Source = DataModuleHost::PresenceWaitSource;
+  const auto panel = [&] { return form.ConferenceStatusPanel[TMainForm::kMatterPanel]->Pane().Caption(); };
+  form.Status().SetVoteModeActive(true);
+  data.PresenceChangesWaiting(Source::AttendanceLines, "Ann Lee (departed 09:08:07)");
+  EXPECT_TRUE(engineSide.PresenceChangesWait());
+  EXPECT_EQ(panel(), "The vote ends once these arrivals and departures are written: Ann Lee (departed 09:08:07)");
+  data.PresenceChangesWaiting(Source::SeatRows, "Bob Ray");
+  EXPECT_EQ(panel(),
+            "The vote ends once these arrivals and departures are written: Ann Lee (departed 09:08:07), Bob Ray");
+  data.PresenceChangesWaiting(Source::AttendanceLines, {});
+  EXPECT_TRUE(engineSide.PresenceChangesWait()) << "a seat row still waits";
+  EXPECT_EQ(panel(), "The vote ends once these arrivals and departures are written: Bob Ray");
+  data.PresenceChangesWaiting(Source::SeatRows, {});
+  EXPECT_FALSE(engineSide.PresenceChangesWait());
+  EXPECT_EQ(panel(), "");
+  form.Status().SetVoteModeActive(false);
+}
+
 // ---- The central unit's controls ----
 
 TEST_F(MainFormTest, CentralUnitControlsFollowTheQueryAndTheConference) {

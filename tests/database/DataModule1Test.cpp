@@ -1274,6 +1274,98 @@ TEST(DataModule1Test, AnAttendanceLineEndedLateIsAppliedOnlyIfNotOvertakenAndOne
   }
 }
 
+// A departure read while the tables refuse it (a full disk, another user's
+// lock) holds a vote's end: the host is told whose change waits, by where it
+// waits, until it is written. Asked, the reader hands it again at once, not
+// at the end of its growing retry interval; a vote's reset hands it first.
+TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAtOnce) {
+  using Source = DataModuleHost::PresenceWaitSource;
+  struct Case {
+    const char* name;
+    const char* refusing;  // the file the disk refuses at first
+    bool thenLocked;       // after the first refusal another user's lock holds it instead
+    Source waits;
+    bool byReset;          // handed by a vote's reset, not by the engine's request
+    bool stopped = false;  // the reader stops while the line waits: it stays in the file, and holds no vote
+  };
+  const Case cases[] = {
+      {"delegate table full", "Delegate.DB", false, Source::AttendanceLines, false},
+      {"delegate log full, then locked", "DelegateLog.DB", true, Source::AttendanceLines, false},
+      {"delegate table full, then a reset", "Delegate.DB", false, Source::AttendanceLines, true},
+      {"seat table full", kSeatInformationFile, false, Source::SeatRows, true},
+      {"delegate table full, the reader stopped", "Delegate.DB", false, Source::AttendanceLines, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+    db.AddSeat(1, 1001, a, a, "Yes");
+    db.StartRunTimeTables();
+    db.host.status.SetConferenceState(1);
+    db.dm1->SetDelegatePresent(a, "Yes");
+    db.dm1->LogDelegateArrived(a, 1, "08:00:00");
+    const fs::path seatFile = db.dataRoot / kSeatInformationFile;
+    ASSERT_EQ(test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation"), "1\n");
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    test::WriteFileText(attendance / "registrations.txt",
+                        db.host.today.toString("MM-dd-yyyy").toStdString() + " 09:08:07,12,01:EXIT (01)\r\n");
+    BoxRecorder boxes;
+    const std::string refusing = c.refusing;
+    SetFileFaultHook([refusing](const fs::path& target) {
+      return target.filename().string().rfind(refusing, 0) == 0 ? FileFault::DiskFull : FileFault::None;
+    });
+    // The program's reader, as the main window makes it.
+    auto reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1,
+                                                          [](std::int32_t, bool, const std::string&) {});
+    reader->Start();
+    SetProgramAttendanceReader(reader.get());
+    const auto until = [](const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
+      return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+    };
+    const QString told = c.waits == Source::AttendanceLines ? "Ann Lee (departed 09:08:07)" : "Ann Lee";
+    ASSERT_TRUE(until([&] { return db.host.presenceWaiting[c.waits] == told; })) << "not told whose change waits";
+    std::unique_ptr<TableSession> other;
+    std::unique_ptr<TableTransaction> hold;
+    if (c.waits == Source::AttendanceLines) {
+      // The reader's second try comes a second after the first; its next
+      // would come two seconds after that.
+      const std::uint64_t first = reader->HandOffs();
+      if (c.thenLocked) {
+        other = std::make_unique<TableSession>("Other");
+        hold = std::make_unique<TableTransaction>(*other, db.folder / refusing);
+        SetFileFaultHook({});
+      }
+      ASSERT_TRUE(until([&] { return reader->HandOffs() > first; }));
+      EXPECT_TRUE(reader->LinesWait());
+      EXPECT_EQ(db.host.presenceWaiting[c.waits], told) << "told as written while it waits";
+    }
+    if (c.stopped) {
+      reader.reset();
+      EXPECT_EQ(db.host.presenceWaiting[c.waits], "");
+      EXPECT_TRUE(fs::exists(attendance / "registrations.txt.reading"));
+      SetFileFaultHook({});
+      continue;
+    }
+    hold.reset();
+    SetFileFaultHook({});
+    const auto start = std::chrono::steady_clock::now();
+    if (c.byReset) {
+      db.dm3->ResetVoteResults();
+    } else {
+      EXPECT_TRUE(HandWaitingAttendanceLines(2s));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "not handed at once";
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+    EXPECT_EQ(test::Sqlite(seatFile, "SELECT IsPresent FROM SeatInformation"), "0\n");
+    EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT group_concat(EventType || ' ' || EventTime, '|') FROM DelegateLog"),
+              "Arrived 08:00:00|Departed 09:08:07\n");
+    EXPECT_EQ(db.host.presenceWaiting[Source::AttendanceLines], "");
+    EXPECT_EQ(db.host.presenceWaiting[Source::SeatRows], "");
+    reader.reset();
+    EXPECT_EQ(ProgramAttendanceReader(), nullptr);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Whole-seat-list operations
 

@@ -58,6 +58,11 @@ class TestHost : public DataModuleHost {
     refilled.emplace_back(target, field);
   }
   void LogEvent(std::int32_t code, bool, const std::string& text) override { events.emplace_back(code, text); }
+  // Whose presence changes wait for the tables, by source, as last told.
+  std::map<PresenceWaitSource, QString> presenceWaiting;
+  void PresenceChangesWaiting(PresenceWaitSource source, const QString& names) override {
+    presenceWaiting[source] = names;
+  }
   std::vector<std::string> EventTexts(std::int32_t code) const {
     std::vector<std::string> texts;
     for (const auto& [c, text] : events)

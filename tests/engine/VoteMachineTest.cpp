@@ -179,7 +179,7 @@ TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
   engine_->ResetVote();
   ASSERT_TRUE(engine_->EnterVoteMode(false));
   MarkFramesSeen();
-  for (int i = 0; i < 6; ++i) engine_->Pass();
+  for (int i = 0; i < 30; ++i) engine_->Pass();
   Process();
   EXPECT_EQ(ends(), (std::vector<std::int32_t>{3, 0}));
   // No unit is sent vote mode; every unit only leaves the last vote's.
@@ -453,6 +453,52 @@ TEST_F(VoteEngineTest, AVoterWhoLeavesAfterHisFinalReadingEndsTheVoteAbsentInRow
     EXPECT_EQ(SeatResult(4),
               std::make_pair(int{VOTE_RESULT_ABSENT}, GetVoteResultText(VOTE_RESULT_ABSENT, false).toStdString()));
     EXPECT_EQ(SeatResult(5).first, VOTE_RESULT_NO);
+  }
+}
+
+// A departure read before the vote's end counts in it, also one the tables
+// refuse for a while (a lock, a full disk): while the host says a presence
+// change waits, the final sweep holds the end, asking at each pass for the
+// change to be handed again, and the pass after it has been written ends the
+// vote with the delegate Absent. Cancel ends a held vote as any.
+TEST_F(VoteEngineTest, AVoteDoesNotEndWhileAPresenceChangeReadBeforeItsEndWaits) {
+  StartSim();
+  MakeEngine(Seats(3));
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while held" : "ended once written");
+    SetPresent(2, true);
+    StartVote(30);
+    ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1", "vote 1002 3", "vote 1003 1"}));
+    engine_->Pass();
+    // The departure of seat 2's delegate is read; the tables refuse it.
+    host_.presenceChangesWait = true;
+    const int askedBefore = host_.handPresenceChangesAgainAsked.load();
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    for (int i = 0; i < 4; ++i) {
+      engine_->Pass();
+      ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING) << "the vote ended with a departure waiting";
+      EXPECT_EQ(host_.handPresenceChangesAgainAsked.load(), askedBefore + i + 1)
+          << "the held pass did not ask for the change to be handed again";
+    }
+    if (cancel) {
+      // The last case: the engine runs by itself from here on.
+      engine_->ResumeEngine();
+      EXPECT_TRUE(engine_->CancelVote());
+      EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+      EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
+      break;
+    }
+    // Written: the seat row, then the host's word.
+    SetPresent(2, false);
+    host_.presenceChangesWait = false;
+    engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+    const VoteTally t = Tally();
+    EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+    EXPECT_EQ(t.Absent, 1);
+    EXPECT_EQ(t.YesCount, 0) << "the press of a delegate who had left was counted";
+    EXPECT_EQ(t.NoCount, 2);
+    EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_ABSENT);
   }
 }
 
@@ -1110,6 +1156,132 @@ INSTANTIATE_TEST_SUITE_P(Units, LateVoteModeTest,
                          [](const ::testing::TestParamInfo<LateVoteModeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A unit that took vote mode and then had no contact through the vote's time
+// (it answered none of at least two exchanges: the transfer's later rounds,
+// the readings with time left) is read after the time as one given vote mode
+// then: its "no vote" is a bad reading, read at every visit, until its
+// delegate votes or the operator enters the seat. One lost reply, a reading
+// answered in time, or a unit the passes never reached in time is read as
+// any unit.
+struct SilentThroughTheTimeCase {
+  const char* name;
+  bool repeatedTransfer;       // Start's transfer, its rounds going on until Vote
+  int silentRoundsBeforeVote;  // transfer rounds after the unit fell silent
+  int answeredPassesInTime;    // reading passes with time left, the unit in contact
+  int silentPassesInTime;      // ... and then without contact
+  int pressAfterPasses;        // final passes after the unit is back before its delegate presses; -1 never
+  bool awaited;                // the unit counts as one without contact through the time
+};
+
+void PrintTo(const SilentThroughTheTimeCase& c, std::ostream* out) { *out << c.name; }
+
+const SilentThroughTheTimeCase kSilentThroughTheTimeCases[] = {
+    // Silent through the time: the vote waits for his press.
+    {"SilentReadingsPressAtOnce", false, 0, 0, 2, 0, true},
+    {"SilentReadingsPressAfterOnePass", false, 0, 0, 2, 1, true},
+    {"SilentReadingsPressAfterThreePasses", false, 0, 0, 3, 3, true},
+    {"SilentReadingsNeverPress", false, 0, 0, 2, -1, true},
+    {"SilentTransferRoundsNoReadingInTime", true, 2, 0, 0, 1, true},
+    {"SilentTransferRoundAndReading", true, 1, 0, 1, -1, true},
+    // Controls: read as now.
+    {"OneLostReplyOnly", false, 0, 0, 1, -1, false},
+    {"AnsweredInTimeThenSilent", false, 0, 1, 2, -1, false},
+    {"NotReachedInTime", false, 0, 0, 0, -1, false},
+};
+
+class SilentThroughTheTimeTest : public VoteEngineTest,
+                                 public ::testing::WithParamInterface<SilentThroughTheTimeCase> {};
+
+TEST_P(SilentThroughTheTimeTest, ADelegateWhoseUnitHadNoContactIsAskedForNotCountedAsNotVoted) {
+  const SilentThroughTheTimeCase& c = GetParam();
+  StartSim();
+  MakeEngine(Seats(3));
+  // Three seats: each pass reads each seat once, each transfer round takes
+  // three passes.
+  ASSERT_TRUE(engine_->EnterVoteMode(!c.repeatedTransfer));
+  if (c.repeatedTransfer) {
+    for (int i = 0; i < 3; ++i) engine_->Pass();
+    ASSERT_TRUE(rig_.Simulator().Script({"contact 1003 off"}));
+    for (int i = 0; i < 3 * c.silentRoundsBeforeVote; ++i) engine_->Pass();
+  } else {
+    ASSERT_TRUE(PassUntilIdle(200));
+  }
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1"}));
+  for (int i = 0; i < c.answeredPassesInTime; ++i) engine_->Pass();
+  if (!c.repeatedTransfer) {
+    ASSERT_TRUE(rig_.Simulator().Script({"contact 1003 off"}));
+  }
+  for (int i = 0; i < c.silentPassesInTime; ++i) engine_->Pass();
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1003 on"}));
+  if (!c.awaited) {
+    // Read as now: his unit's "no vote" is final, and the vote ends by itself.
+    ASSERT_TRUE(PassUntilIdle(6));
+    EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+    EXPECT_EQ(Tally().BadReadings, 0);
+    EXPECT_EQ(SeatResult(3).first, 0);
+    return;
+  }
+  const int waits = c.pressAfterPasses < 0 ? 4 : c.pressAfterPasses;
+  for (int i = 0; i < waits; ++i) {
+    MarkFramesSeen();
+    engine_->Pass();
+    std::size_t asked = 0;
+    for (const auto& f : Frames(0x11)) asked += f.address == 1003u ? 1 : 0;
+    EXPECT_EQ(asked, 1u) << "the seat was not read at its visit " << i;
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING)
+        << "the vote ended on the \"no vote\" of a unit that had no contact through the time";
+    EXPECT_EQ(Tally().BadReadings, 1);
+    EXPECT_EQ(Tally().NotVoted, 0);
+  }
+  if (c.pressAfterPasses < 0) {
+    // Never: the operator enters the seat by hand, and the vote ends.
+    EnterByHand(3, 2);
+    ASSERT_TRUE(PassUntilIdle(4));
+  } else {
+    ASSERT_TRUE(rig_.Simulator().Script({"vote 1003 2"}));
+    ASSERT_TRUE(PassUntilIdle(4));
+  }
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.NotVoted, 0);
+  EXPECT_EQ(SeatResult(3).first, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SilentThroughTheTimeTest, ::testing::ValuesIn(kSilentThroughTheTimeCases),
+                         [](const ::testing::TestParamInfo<SilentThroughTheTimeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The guard of the rule above: a large hall on a line that loses some
+// replies, every unit in contact, with a time that lets the passes reach each
+// seat once or twice. Lost replies here and there are no lost contact, and
+// seats the passes did not reach in time are read as any: the vote ends by
+// itself, its "no vote" readings counted, with no bad reading left.
+TEST_F(VoteEngineTest, ALossyLineInALargeHallIsNoLostContact) {
+  constexpr int kHall = 100;
+  StartSim({"--units", "1001-" + std::to_string(1000 + kHall), "--fault-rate", "0.05", "--seed", "11"});
+  MakeEngine(Seats(kHall));
+  std::vector<std::string> presses;
+  for (int seat = 1; seat <= kHall; seat += 3) presses.push_back("vote " + std::to_string(1000 + seat) + " 3");
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script(presses));
+  // Five seats a pass: thirty passes reach each seat once or twice.
+  for (int i = 0; i < 30; ++i) engine_->Pass();
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(60)) << "the vote did not end by itself; bad readings " << Tally().BadReadings;
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, static_cast<int>(presses.size()));
+  EXPECT_EQ(t.NotVoted, kHall - static_cast<int>(presses.size()));
+  EXPECT_FALSE(Logged("had no contact through the vote's time"));
+}
 
 // A delegate whose silent unit the final sweep asked once more, who leaves
 // and comes back before the vote's end, is read again as any delegate back.
