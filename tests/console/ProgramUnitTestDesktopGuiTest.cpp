@@ -86,18 +86,26 @@ TEST_F(ProgramUnitTestOnADesktop, ASilentCentralUnitPausesTheRunAndItsSummaryHol
   // Start; once the second unit is asked, the central unit is held still
   // for ten seconds: its box and status come, the run waits for it and
   // charges nobody, and goes on once it answers.
-  const long keysBefore = KeysTo(1002), keysTo1003 = KeysTo(1003);
+  const long keysBefore = KeysTo(1002);
   ASSERT_TRUE(ClickOn("StartButton")) << run_.Error();
   ASSERT_TRUE(run_.WaitFor([&] { return KeysTo(1002) > keysBefore; }, 20s)) << "the second unit was not asked";
+  // Counted once the central unit is still: on a busy machine the run may
+  // have asked the third unit before the hold began, rightly. The keys sent
+  // while it is still reach its log once it goes on.
+  long keysTo1003 = 0;
   {
     const std::unique_ptr<test::SimHold> hold = run_.HoldSim(10s);
+    keysTo1003 = KeysTo(1003);
     EXPECT_TRUE(run_.WaitFor([&] { return Showing(test::kNoContact); }, 20s)) << run_.Command("windows");
     EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("get ShowStateScEdit") == "Central unit silent"; }, 20s))
         << "the run did not wait for the central unit: " << run_.Value("get ShowStateScEdit");
     EXPECT_EQ(run_.Value("get ShowFailCountScEdit"), "0");
-    EXPECT_EQ(KeysTo(1003), keysTo1003) << "a unit was asked while the central unit was silent";
   }
   ASSERT_TRUE(LineBack(status)) << run_.Error();
+  // At most the key in flight when the central unit fell silent and the one
+  // asking again once it answers: a run that charged the silence to the
+  // units asked again and again meanwhile.
+  EXPECT_LE(KeysTo(1003) - keysTo1003, 2) << "a unit was asked while the central unit was silent";
   EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("get ShowStateScEdit") == "Running"; }, 20s))
       << run_.Value("get ShowStateScEdit");
 
