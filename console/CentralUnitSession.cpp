@@ -144,7 +144,10 @@ std::int32_t CentralUnitSession::StartQuietly(Table* audioPresets) {
   if (status_ == CU_QUERY_OK) {
     // Requests and a vote mode left from an earlier run (a program killed in
     // a vote) are ended before the engine takes over, each frame asked again
-    // as the query's are; a unit that then stays silent is the engine's to find.
+    // as the query's are. A unit without contact now does not hear it and may
+    // hold that run's answer: the engine, which knows no unit to be empty at
+    // its start, sends each unit the end on its own address before its first
+    // vote mode.
     Ask({CU_CMD_CLEAR_REQUEST}, CU_REPLY_ACK, 0);
     Ask({CU_CMD_SET_VOTE_MODE, 0x00}, CU_REPLY_ACK, 0);
     core_->Engine().Activate();

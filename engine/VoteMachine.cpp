@@ -351,7 +351,7 @@ VoteSeatRow VoteMachine::SeatRow(bool voter, bool present) {
 
 std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   answered = exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE);
-  UnitAnswered(unit, answered);
+  CountContact(unit, answered);
   if (!answered) return kNoAnswer;
   if (reply_.Address != unit) {
     exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
@@ -365,23 +365,13 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
                   "; taken as a bad reading");
     return kNoAnswer;
   }
-  const std::uint8_t reading = reply_.Data[0];
-  if (reading == VOTE_RESULT_NONE)
-    unitsWithCast_.erase(unit);
-  else
-    unitsWithCast_.insert(unit);
-  return reading;
+  return reply_.Data[0];
 }
 
-void VoteMachine::UnitAnswered(std::uint32_t unit, bool answered) {
-  CountContact(unit, answered);
-  if (answered)
-    unitsSilent_.erase(unit);
-  else
-    unitsSilent_.insert(unit);
-  // The first exchange since every unit left vote mode: a unit that answers
-  // was there to hear the end; one that is silent may have missed it.
-  if (castsAtLeave_.erase(unit) != 0 && !answered) missedEnd_.emplace(unit, false);
+bool VoteMachine::SentAndCounted(std::uint32_t unit, std::initializer_list<std::uint8_t> frame) {
+  const bool taken = exchange_.SendCommand(unit, frame);
+  CountContact(unit, taken);
+  return taken;
 }
 
 void VoteMachine::CountContact(std::uint32_t unit, bool answered) {
@@ -564,9 +554,9 @@ void VoteMachine::WaitForDisk(bool wait) {
 
 void VoteMachine::ResetSeats() {
   // A vote after a reset reads only the answers given in it: every unit
-  // leaves vote mode first, as leaving vote mode takes it out, and enters it
-  // anew with the transfer, empty (a unit sent vote mode while it holds it
-  // may keep its answer). The first vote of a vote mode needs no such end.
+  // leaves vote mode first, as leaving vote mode takes it out (the units
+  // whose delegates the transfer passes over included), and each unit the
+  // transfer reaches is emptied before its vote mode (SendVoteMode).
   if (unitsMayHoldAnswers_ && !EveryUnitLeaves()) return;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
@@ -591,6 +581,8 @@ void VoteMachine::ResetSeats() {
   unitsSent_ = 0;
   firstPassDue_ = true;
   unitsInVoteMode_.clear();
+  unitsSentVoteMode_.clear();
+  endRefusalsNamed_.clear();
   unitsNamed_.clear();
   {
     CriticalSectionGuard guard(tallyLock_);
@@ -617,7 +609,7 @@ void VoteMachine::Sending() {
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
     const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
-    if (bool endedHere = false; SendVoteMode(unit, seat, endedHere)) {
+    if (SendVoteMode(unit, seat)) {
       ++unitsSent_;
       {
         CriticalSectionGuard guard(tallyLock_);
@@ -732,14 +724,10 @@ void VoteMachine::FollowVoteTimer() {
 }
 
 bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns,
-                                        bool& gaveVoteMode, bool& endedHere) {
+                                        bool& gaveVoteMode) {
   gaveVoteMode = false;
-  endedHere = false;
-  // A unit that may have missed the last end of vote mode takes it alone
-  // before it is given vote mode (SendVoteMode).
-  if (missedEnd_.count(unit) != 0) unitsInVoteMode_.erase(unit);
   if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
-    if (!SendVoteMode(unit, seat, endedHere)) {
+    if (!SendVoteMode(unit, seat)) {
       // Sent again at its next visit; a dead unit costs one time-out a visit.
       unitsInVoteMode_.erase(unit);
       exchange_.NoReply();
@@ -904,11 +892,7 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
   visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-  bool endedHere = false;
-  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode, endedHere);
-  // A unit that has just been sent the end it had missed, and vote mode
-  // anew, is read at its next visit, emptied by them.
-  if (endedHere) return true;
+  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode);
   if (!timeRuns) AwaitCastOfUnitSilentThroughTheTime(unit, seat);
   bool replied = false;
   if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
@@ -1077,28 +1061,28 @@ void VoteMachine::TakeCount(const SeatCount& count) {
   weightsAreWhole = count.weightsAreWhole;
 }
 
-bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere) {
-  endedHere = false;
-  if (const auto missed = missedEnd_.find(unit); missed != missedEnd_.end()) {
-    // Vote mode sent to a unit still in it keeps the answer it holds: the
-    // unit first leaves vote mode, the end sent to it alone, until it
-    // acknowledges that end.
-    if (!missed->second)
+bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat) {
+  // Vote mode sent to a unit still in it keeps the answer it holds, and the
+  // end of vote mode sent to every unit is not answered by each: a unit the
+  // line did not reach then, however briefly, is still in it, with an answer
+  // the engine may never have read (every unit may be so at the program's
+  // start). So at its first vote mode since the transfer began each unit is
+  // sent that end on its own address, and is given vote mode only once it
+  // has acknowledged it. Within one vote it is not sent again: what a unit
+  // holds then was pressed in it.
+  if (unitsSentVoteMode_.count(unit) == 0 && !SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, 0x00})) {
+    if (endRefusalsNamed_.insert(unit).second)
       exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
-                    " may have missed the end of vote mode and still hold its last answer; it is sent the end of "
-                    "vote mode alone until it acknowledges it, then vote mode anew, and its seat is read again");
-    missed->second = true;
-    const bool left = exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, 0x00});
-    UnitAnswered(unit, left);
-    if (!left) return false;
-    missedEnd_.erase(unit);
-    endedHere = true;
+                    " did not acknowledge the end of vote mode sent to it and may still hold an answer of an "
+                    "earlier vote; it is sent that end again at its next visit, and given vote mode and read only "
+                    "once it has acknowledged it");
+    return false;
   }
   // Sent is enough: a unit may take it while its acknowledge is lost.
+  unitsSentVoteMode_.insert(unit);
   unitsMayHoldAnswers_ = true;
   const bool taken =
-      exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
-  UnitAnswered(unit, taken);
+      SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
   if (!taken) return false;
   unitsInVoteMode_.insert(unit);
   unansweredSinceVoteMode_[unit] = 0;
@@ -1121,16 +1105,6 @@ bool VoteMachine::EveryUnitLeaves() {
   leaveRefused_ = false;
   unitsMayHoldAnswers_ = false;
   unitsInVoteMode_.clear();
-  // A frame to every unit is not answered by each: a unit the line did not
-  // reach at its last exchange may have missed it and hold its cast still;
-  // of the others, the first exchange with each tells.
-  for (const std::uint32_t unit : unitsWithCast_) {
-    if (unitsSilent_.count(unit) != 0)
-      missedEnd_.emplace(unit, false);
-    else
-      castsAtLeave_.insert(unit);
-  }
-  unitsWithCast_.clear();
   return true;
 }
 

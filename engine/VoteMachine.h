@@ -173,23 +173,22 @@ class VoteMachine {
   // the vote's time runs its own timer is switched on (again, on the visit
   // after one it did not take). False: it did not take vote mode, so it has
   // no vote to give.
-  // gaveVoteMode: the unit took vote mode here. endedHere: the unit left here
-  // the vote mode whose end it may have missed (SendVoteMode).
-  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode,
-                             bool& endedHere);
+  // gaveVoteMode: the unit took vote mode here.
+  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode);
   // What a reading of the seat's unit counts as: the "no vote" of a unit
   // whose delegate has not had the time to vote is no answer.
   std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint8_t reading);
   void Leaving();
   // Sends every unit out of vote mode (to address 0); false, and logged once,
   // while the central unit does not acknowledge it: the next pass sends it
-  // again.
+  // again. A unit without contact does not hear it: SendVoteMode empties
+  // each unit on its own address before it is given vote mode.
   bool EveryUnitLeaves();
-  // The line's word on a unit's exchange: it answered, or not.
-  void UnitAnswered(std::uint32_t unit, bool answered);
   // Counts the exchange for the unit's contact through the vote's time
   // (unansweredSinceVoteMode_), while the exchanges count for it.
   void CountContact(std::uint32_t unit, bool answered);
+  // A frame sent to the unit, its acknowledge counted for its contact.
+  bool SentAndCounted(std::uint32_t unit, std::initializer_list<std::uint8_t> frame);
   // After the vote's time: a unit that had no contact through it is read as
   // one given vote mode after the time (awaitingCast_).
   void AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat);
@@ -237,10 +236,10 @@ class VoteMachine {
   // Whether the current seat, a present voter, is read on the line.
   bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
   // Puts the unit into vote mode (the setting's mode); false when it did not
-  // acknowledge. A unit that may have missed the last end of vote mode is
-  // first sent the end alone; false, and still taken to hold its answer,
-  // while it does not acknowledge that. endedHere: it left vote mode here.
-  bool SendVoteMode(std::uint32_t unit, std::int32_t seat, bool& endedHere);
+  // acknowledge. At its first vote mode since the transfer began, the unit
+  // is first sent the end of vote mode on its own address, which empties it;
+  // false, vote mode not sent, while it does not acknowledge that end.
+  bool SendVoteMode(std::uint32_t unit, std::int32_t seat);
   // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
   // or a bad reading (logged). answered: the line carried a reply.
   std::uint8_t AskVote(std::uint32_t unit, bool& answered);
@@ -275,20 +274,14 @@ class VoteMachine {
   // takes every unit out of vote mode before its transfer.
   bool unitsMayHoldAnswers_ = false;
   bool leaveRefused_ = false;  // the last end of vote mode was not acknowledged (logged)
-  // The units whose last exchange went unanswered.
-  std::set<std::uint32_t> unitsSilent_;
-  // The units whose last answer since every unit last left vote mode was a
-  // cast (1 to 4).
-  std::set<std::uint32_t> unitsWithCast_;
-  // The units that held a cast when every unit last left vote mode and have
-  // not been on the line since: the first exchange with each tells whether
-  // it was there to hear the end.
-  std::set<std::uint32_t> castsAtLeave_;
-  // The units that may have missed the last end of vote mode (the line did
-  // not reach them around it) and so may still hold their cast, and whether
-  // the log has named each: the end goes to each alone before it is given
-  // vote mode again, and is read only after that end was acknowledged.
-  std::map<std::uint32_t, bool> missedEnd_;
+  // The units sent vote mode since the transfer began, acknowledged or not,
+  // each after it acknowledged the end of vote mode on its own address: what
+  // one holds was pressed in this vote, so it is not sent that end again.
+  // Any other unit may hold an answer of an earlier vote.
+  std::set<std::uint32_t> unitsSentVoteMode_;
+  // The units the log has named for an end of vote mode they did not
+  // acknowledge, since the transfer began.
+  std::set<std::uint32_t> endRefusalsNamed_;
   // The seats whose unit took vote mode only after the vote's time and has
   // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
   // next start, a hand entry or the delegate's leaving.

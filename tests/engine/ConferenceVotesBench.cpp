@@ -14,6 +14,10 @@
 // the central unit answers none of the line's requests (their replies lost):
 // the figures' names end in "_call_lost", and the vote's time beside the run
 // without a call is what a silent line costs it.
+//
+// Then the operator's Reset after the finished vote: the time from Reset to
+// the end of the new transfer's first round (the notice on which the window
+// offers Vote), on the same 500 seats and on a hall of 48 of its own.
 
 #include <QCoreApplication>
 #include <chrono>
@@ -57,6 +61,64 @@ std::size_t LineStatusRequests(const fs::path& log, double from, double to) {
   for (const test::LoggedFrame& f : test::ReadSimLog(log))
     n += f.direction == "in" && f.seconds >= from && f.seconds <= to && f.Code() == CU_CMD_TELEPHONE_STATUS ? 1 : 0;
   return n;
+}
+
+// The first-round ends the engine has told (VoteModeProgress with arg2 1).
+long FirstRoundEnds(const test::RecordingHost& host) {
+  long ends = 0;
+  for (const auto& [sent, end] : host.Arguments(EngineNotice::VoteModeProgress)) ends += end == 1 ? 1 : 0;
+  return ends;
+}
+
+// The operator's Reset after a finished vote, as the voting tab gives it: the
+// vote reset and a repeating transfer started; seconds until its first
+// round's end is told (negative when it is not told in time). The transfer
+// is stopped after.
+double ResetToFirstRoundEnd(ConferenceController& engine, const test::RecordingHost& host) {
+  const long before = FirstRoundEnds(host);
+  const auto reset = Steady::now();
+  engine.ResetVote();
+  engine.EnterVoteMode(false);
+  const bool told =
+      WaitProcessingEvents([&] { return FirstRoundEnds(host) > before; }, &engine, 300s) == WaitResult::Done;
+  const double seconds = std::chrono::duration<double>(Steady::now() - reset).count();
+  engine.StopVoteModeTransfer();
+  return told ? seconds : -1.0;
+}
+
+// A hall of its own: a vote with a few casts, ended by the timer's stop, then
+// the Reset measured. Negative when a step did not come.
+double ResetInAHallOf(int seatCount) {
+  test::EngineRig rig;
+  std::string error;
+  if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + seatCount)}, error)) {
+    std::fprintf(stderr, "bench-ConferenceVotes: %s\n", error.c_str());
+    return -1.0;
+  }
+  std::vector<test::VoterSeat> seats;
+  for (int i = 0; i < seatCount; ++i) seats.push_back({i + 1, 1001 + i, 1, 1, 1.0});
+  rig.AddVoters(seats);
+  test::RecordingHost& host = rig.Host();
+  host.status.SetVoteModeActive(true);
+  if (const ConferenceCoreStatus started = rig.StartCore(); !started.Ok()) {
+    std::fprintf(stderr, "bench-ConferenceVotes: %s\n", started.detail.c_str());
+    return -1.0;
+  }
+  ConferenceController& engine = rig.Engine();
+  engine.Activate();
+  engine.EnterVoteMode(true);
+  WaitProcessingEvents([&] { return engine.GetVoteState() == VOTE_STATE_IDLE; }, &engine, 300s);
+  engine.SetDelegateVoteTime(60, false);
+  for (int i = 0; i < seatCount; i += 7)
+    rig.Simulator().Send("vote " + std::to_string(1001 + i) + " " + std::to_string(1 + i % 3));
+  engine.StartVoting();
+  engine.StopVoteTimer();
+  const bool finished = WaitProcessingEvents([&] { return host.Count(EngineNotice::VoteFinished) > 0; }, &engine,
+                                             300s) == WaitResult::Done;
+  const double seconds = finished ? ResetToFirstRoundEnd(engine, host) : -1.0;
+  engine.Deactivate();
+  rig.Stop();
+  return seconds;
 }
 
 }  // namespace
@@ -144,7 +206,13 @@ int main(int argc, char** argv) {
   std::printf("vote_readings_done%s %d count\n", suffix, tally.ReadingsDone);
   std::printf("vote_votes_cast%s %d count\n", suffix, tally.VotesCast);
 
+  const double reset500 = ResetToFirstRoundEnd(*engine, host);
   engine->Deactivate();
   rig.Stop();
-  return 0;
+  std::printf("reset_to_first_round_end_500%s %.2f s\n", suffix, reset500);
+  // The small hall runs without the call: its figure is the Reset's alone.
+  const double reset48 = call ? 0.0 : ResetInAHallOf(test::BenchCount(48, 8));
+  if (!call) std::printf("reset_to_first_round_end_48 %.2f s\n", reset48);
+  test::BenchCheck("reset_first_round_end_told", reset500 >= 0 && reset48 >= 0);
+  return test::BenchExitCode();
 }

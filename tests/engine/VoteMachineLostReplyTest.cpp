@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 
 constexpr int kSeatCount = 7;
 constexpr std::uint8_t kYes = 3;
+constexpr int kVoteModeOn = 1;  // the setting's first vote mode, as sent
 
 // Where the reply goes missing.
 enum class Where {
@@ -140,15 +141,25 @@ class VoteLostReplyTest : public ::testing::TestWithParam<std::tuple<LostReplyCa
     rig_.Host().status.SetVoteModeActive(true);
     engine_->Activate();
   }
-  // The frames to the central unit with this code that one call made.
+  // The frames to the central unit with this code that one call made; of
+  // vote mode, not the end that empties a unit before it.
   std::vector<std::uint32_t> Sent(std::uint8_t code, const std::function<void()>& call) {
     const std::size_t from = cu_.FrameCount();
     call();
     const std::vector<test::LineFrame> frames = cu_.Frames();
     std::vector<std::uint32_t> to;
-    for (std::size_t i = from; i < frames.size(); ++i)
-      if (frames[i].toCentralUnit && frames[i].Code() == code) to.push_back(frames[i].Address());
+    for (std::size_t i = from; i < frames.size(); ++i) {
+      const test::LineFrame& f = frames[i];
+      if (!f.toCentralUnit || f.Code() != code) continue;
+      if (code == CU_CMD_SET_VOTE_MODE && f.Address() != 0 && f.bytes.size() > 7 && f.bytes[6] == 0) continue;
+      to.push_back(f.Address());
+    }
     return to;
+  }
+  // The reply of the case's command held back: of vote mode, not of the end
+  // before it.
+  void HoldTheCasesReply(const LostReplyCase& c) {
+    cu_.HoldNextReply(c.code, c.address, c.code == CU_CMD_SET_VOTE_MODE ? kVoteModeOn : -1);
   }
   std::vector<std::uint32_t> Passes(std::uint8_t code, int count) {
     return Sent(code, [&] {
@@ -198,7 +209,7 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
 
   if (c.where == Where::TransferFirst || c.where == Where::TransferMiddle || c.where == Where::TransferLast) {
     // Start's transfer repeats until Vote; its first round passes over the unit.
-    cu_.HoldNextReply(c.code, c.address);
+    HoldTheCasesReply(c);
     ASSERT_TRUE(engine_->EnterVoteMode(false));
     std::vector<std::uint32_t> to = Passes(CU_CMD_SET_VOTE_MODE, kSeatCount);
     EXPECT_TRUE(others(to)) << "a unit after the one that did not answer was not reached";
@@ -217,8 +228,10 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
                             " has taken vote mode"));
     EXPECT_NE(Tally().Outcome, VOTE_OUTCOME_FAILED);
     engine_->ResetVote();
+    // The units' queue has taken the frames meanwhile.
+    cu_.Advance(2s);
     // A single pass over the same trouble ends done.
-    cu_.HoldNextReply(c.code, c.address);
+    HoldTheCasesReply(c);
     ASSERT_TRUE(engine_->EnterVoteMode(true));
     to = Passes(CU_CMD_SET_VOTE_MODE, kSeatCount + 1);
     // Every unit leaves the last transfer's vote mode first.
@@ -253,7 +266,7 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
     else
       ASSERT_TRUE(engine_->StopVoteTimer());
   }
-  cu_.HoldNextReply(c.code, c.address);
+  HoldTheCasesReply(c);
   std::vector<std::uint32_t> sent;
   const std::vector<std::uint32_t> read = Sent(CU_CMD_READ_VOTE, [&] { sent = Passes(c.code, 1); });
   EXPECT_EQ(count(sent, c.address), 1);

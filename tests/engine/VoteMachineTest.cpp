@@ -2,7 +2,8 @@
 // transfer and its pacing, the readings, the tally, bad readings settled by
 // hand, the final sweep, cancel, a failed acknowledge and leaving vote mode;
 // the votes after a reset or a cancel, a unit without contact across the
-// reset, and a unit given vote mode after the vote's time.
+// reset, no earlier vote's answer counted across a Reset, a Cancel, Exit vote
+// mode or a program start, and a unit given vote mode after the vote's time.
 // The engine is stepped pass by pass from the test so that what one pass
 // sends is exact.
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -72,6 +74,18 @@ class VoteEngineTest : public ::testing::Test {
     }
     return engine_->GetVoteState() == VOTE_STATE_IDLE;
   }
+  bool PassUntilIdleWithin(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (engine_->GetVoteState() != VOTE_STATE_IDLE && std::chrono::steady_clock::now() < until) engine_->Pass();
+    return engine_->GetVoteState() == VOTE_STATE_IDLE;
+  }
+  // The vote-mode frames (not the ends) of frames, and their units.
+  static std::vector<std::uint32_t> VoteModeUnits(const std::vector<SimFrameIn>& frames) {
+    std::vector<std::uint32_t> units;
+    for (const SimFrameIn& f : frames)
+      if (f.payload.size() == 2 && f.payload[1] != 0) units.push_back(f.address);
+    return units;
+  }
   // Frames the simulator received since the last call, of the given code.
   std::vector<SimFrameIn> Frames(int code) {
     std::vector<SimFrameIn> out;
@@ -110,9 +124,11 @@ class VoteEngineTest : public ::testing::Test {
     return {result.toInt(), rig_.SeatField(seat, "VoteResultString").toString().toStdString()};
   }
   // Runs the vote-mode transfer and starts the reading with the given time.
+  // The transfer waits for the central unit's queue to its units, which
+  // drains in real time.
   void StartVote(int seconds) {
     ASSERT_TRUE(engine_->EnterVoteMode(true));
-    ASSERT_TRUE(PassUntilIdle(200));
+    ASSERT_TRUE(PassUntilIdleWithin(10s));
     ASSERT_TRUE(engine_->SetDelegateVoteTime(seconds, false));
     ASSERT_TRUE(engine_->StartVoting());
   }
@@ -141,13 +157,13 @@ TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_RESET);
   ASSERT_TRUE(PassUntilIdle(20));
-  const auto frames = Frames(0x10);
-  std::vector<std::uint32_t> units;
-  for (const auto& f : frames) {
-    units.push_back(f.address);
-    EXPECT_EQ(f.payload, (std::vector<int>{0x10, 2}));  // vote mode 1 is sent as 2
-  }
-  EXPECT_EQ(units, (std::vector<std::uint32_t>{1001, 1005, 1006}));
+  // The program's first vote mode: nothing is known of what a unit holds,
+  // so each is sent the end of vote mode on its own address first.
+  std::vector<std::pair<std::uint32_t, std::vector<int>>> sent;
+  for (const auto& f : Frames(0x10)) sent.emplace_back(f.address, f.payload);
+  const std::vector<int> end{0x10, 0}, mode{0x10, 2};  // vote mode 1 is sent as 2
+  EXPECT_EQ(sent, (std::vector<std::pair<std::uint32_t, std::vector<int>>>{
+                      {1001, end}, {1001, mode}, {1005, end}, {1005, mode}, {1006, end}, {1006, mode}}));
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().ReadingsDone, 3);
   Process();
@@ -200,9 +216,7 @@ TEST_F(VoteEngineTest, AVoterTheTransferMissedIsSentVoteModeBeforeHisFirstReadin
   ASSERT_TRUE(engine_->SetVoteMode(1, false));
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   ASSERT_TRUE(PassUntilIdle(20));
-  std::vector<std::uint32_t> sent;
-  for (const auto& f : Frames(0x10)) sent.push_back(f.address);
-  ASSERT_EQ(sent, (std::vector<std::uint32_t>{1001, 1003, 1004}));
+  ASSERT_EQ(VoteModeUnits(Frames(0x10)), (std::vector<std::uint32_t>{1001, 1003, 1004}));
   SetPresent(2, true);
   MarkFramesSeen();
   ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
@@ -212,13 +226,13 @@ TEST_F(VoteEngineTest, AVoterTheTransferMissedIsSentVoteModeBeforeHisFirstReadin
   std::vector<std::vector<int>> toLate;
   for (const test::LoggedFrame& f : rig_.FramesReceived())
     if (f.bytes.size() >= 7 && f.Address() == 1002u) toLate.push_back(f.Payload());
-  ASSERT_GE(toLate.size(), 3u);
-  EXPECT_EQ(toLate[0], (std::vector<int>{0x10, 2}));
-  EXPECT_EQ(toLate[1], (std::vector<int>{0x30}));
-  EXPECT_EQ(toLate[2], (std::vector<int>{0x11}));
-  const auto modes = Frames(0x10);
-  ASSERT_EQ(modes.size(), 1u);
-  EXPECT_EQ(modes[0].address, 1002u);
+  // (Its end of vote mode first: the program has not emptied it yet.)
+  ASSERT_GE(toLate.size(), 4u);
+  EXPECT_EQ(toLate[0], (std::vector<int>{0x10, 0}));
+  EXPECT_EQ(toLate[1], (std::vector<int>{0x10, 2}));
+  EXPECT_EQ(toLate[2], (std::vector<int>{0x30}));
+  EXPECT_EQ(toLate[3], (std::vector<int>{0x11}));
+  EXPECT_EQ(VoteModeUnits(Frames(0x10)), (std::vector<std::uint32_t>{1002}));
   // The next passes read it as any other and send it nothing more.
   MarkFramesSeen();
   engine_->Pass();
@@ -234,7 +248,8 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
     const char* queue;
     std::size_t frames;
   };
-  for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 1}, Case{"queue 0 0", 0}}) {
+  // (A unit is sent its own end of vote mode before its vote mode: two frames.)
+  for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 2}, Case{"queue 0 0", 0}}) {
     SCOPED_TRACE(c.queue);
     ASSERT_TRUE(rig_.Simulator().Script({c.queue}));
     MarkFramesSeen();
@@ -850,9 +865,11 @@ TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   ASSERT_TRUE(PassUntilIdle(10));
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
-  std::vector<std::uint32_t> sent;
-  for (const auto& f : Frames(0x10)) sent.push_back(f.address);
-  EXPECT_EQ(sent, (std::vector<std::uint32_t>{1001, 1002, 1003, 1004, 1005}));
+  // Unit 1002 does not acknowledge the end sent to it first: it is not sent
+  // vote mode.
+  const auto frames = Frames(0x10);
+  EXPECT_EQ(VoteModeUnits(frames), (std::vector<std::uint32_t>{1001, 1003, 1004, 1005}));
+  EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const SimFrameIn& f) { return f.address == 1002u; }), 1);
   // On a loaded machine another unit's acknowledge may come too late as well:
   // it is listed and tried again with the one without contact.
   const std::vector<std::int32_t> without = engine_->GetSeatsWithoutVoteMode();
@@ -863,6 +880,7 @@ TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   engine_->Pass();
   std::vector<std::int32_t> sentAgain;
   for (const auto& f : Frames(0x10)) sentAgain.push_back(static_cast<std::int32_t>(f.address) - 1000);
+  // (To 1002 its end again; to a unit whose acknowledge came too late, vote mode alone.)
   EXPECT_EQ(sentAgain, without);
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
   EXPECT_GE(Tally().BadReadings, 1);
@@ -899,14 +917,14 @@ class VoteAfterVoteTest : public VoteEngineTest, public ::testing::WithParamInte
 // The units keep a vote they hold when they are sent vote mode again: each
 // vote after a Reset or a Cancel starts with every unit out of vote mode, so
 // it counts only the answers given in it. The vote mode's first vote sends no
-// such end.
+// end to every unit (each unit is sent its own before its vote mode).
 TEST_P(VoteAfterVoteTest, EachVoteCountsOnlyTheAnswersGivenInIt) {
   StartSim();
   MakeEngine(Seats(4));
   StartVote(30);
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
   for (const auto& f : Frames(0x10)) {
-    EXPECT_NE(f.address, 0u) << "the first vote's transfer sent vote mode's end";
+    EXPECT_NE(f.address, 0u) << "the first vote's transfer sent vote mode's end to every unit";
   }
   EndVote(*engine_, GetParam());
   EXPECT_EQ(Tally().VotesCast, 3);
@@ -941,8 +959,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, VoteAfterVoteTest, ::testing::Values(VoteEnd::Res
                          });
 
 // A unit without contact at the reset does not hear the end of vote mode sent
-// to every unit and keeps the last vote's answer: back in the next vote, that
-// answer is not his vote; what he casts then is.
+// to every unit and keeps the last vote's answer: back in the next vote, it
+// is sent its own end and vote mode anew before it is read, so that answer
+// is not his vote; what he casts then is.
 TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
   StartSim();
   MakeEngine(Seats(3));
@@ -957,9 +976,11 @@ TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
   VoteTally t = Tally();
   EXPECT_EQ(t.NoCount, 0) << "the unit's answer of the last vote was counted";
   EXPECT_EQ(t.AbstainCount, 1);
-  EXPECT_EQ(t.BadReadings, 1);
-  EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), 1);
-  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode and still hold its last answer"));
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
+  EXPECT_TRUE(
+      Logged("unit 1002 at seat 2 did not acknowledge the end of vote mode sent to it and may still hold an "
+             "answer of an earlier vote"));
   // The delegate votes anew: his answer counts.
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 3"}));
   engine_->Pass();
@@ -1021,7 +1042,7 @@ TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
     EXPECT_NE(modes[1].back(), 0);
   }
   EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
-  EXPECT_TRUE(Logged("unit 1002 at seat 2 may have missed the end of vote mode"));
+  EXPECT_TRUE(Logged("unit 1002 at seat 2 did not acknowledge the end of vote mode sent to it"));
   // Read again before its delegate votes, the unit no longer holds the old answer.
   engine_->Pass();
   EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
@@ -1051,7 +1072,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, BackAfterTheResetTest,
 
 // The end of vote mode to a unit that missed the reset's end goes again at
 // its next visit while its acknowledge does not come: until then the unit
-// is not given vote mode, and it is not read.
+// is not given vote mode, and it is not read; from the visit that empties
+// it, it is read as any unit.
 TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAgain) {
   StartSim();
   MakeEngine(Seats(1));
@@ -1077,7 +1099,7 @@ TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAga
   EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
   EXPECT_EQ(modes[1], (std::vector<int>{0x10, 0})) << "the unacknowledged end was not sent again";
   EXPECT_NE(modes[2].back(), 0);
-  EXPECT_EQ(Frames(0x11).size(), 1u) << "the unit was not read at its visit after vote mode";
+  EXPECT_EQ(Frames(0x11).size(), 2u) << "the unit was not read from its visit that gave it vote mode";
   EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
   engine_->Pass();
@@ -1085,6 +1107,142 @@ TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAga
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().NoCount, 1) << "the delegate's new answer was not counted";
 }
+
+// An answer of an earlier vote never counts in the next one, whether the
+// engine read it or not and whenever its unit was out of contact around the
+// end of vote mode that went to every unit: at a Reset, after a Cancel, at
+// Exit vote mode (into the next vote mode) or at a program start (killed in
+// a vote). In the next vote nobody presses: the seat is "no vote", and while
+// its unit is still out of contact a bad reading, never the old answer.
+enum class Across { Reset, Cancel, Exit, Start };
+enum class Press { Read, NeverRead };                           // the engine read the press in its vote, or never
+enum class Contact { LostBefore, OffAroundTheEnd, LostAfter };  // relative to the end to every unit
+
+struct StaleAnswerCase {
+  std::string name;
+  Across across;
+  Press press;
+  Contact contact;
+};
+
+void PrintTo(const StaleAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class StaleAnswerTest : public VoteEngineTest, public ::testing::WithParamInterface<StaleAnswerCase> {
+ protected:
+  void Contact1002(bool on) {
+    ASSERT_TRUE(rig_.Simulator().Script({std::string("contact 1002 ") + (on ? "on" : "off")}));
+  }
+  void Press1002Yes() { ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 3"})); }
+  // The first vote: the delegate at seat 2 presses Yes, read by the engine
+  // or only after its last reading (after the vote's end, or just before a
+  // cancel); it ends as the case says.
+  void FirstVote(const StaleAnswerCase& c) {
+    StartVote(30);
+    ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+    if (c.press == Press::Read) Press1002Yes();
+    engine_->Pass();
+    ASSERT_EQ(SeatResult(2).first, c.press == Press::Read ? VOTE_RESULT_YES : VOTE_RESULT_NONE);
+    if (c.across == Across::Cancel) {
+      if (c.press == Press::NeverRead) Press1002Yes();
+      if (c.contact == Contact::LostBefore) Contact1002(false);
+      ASSERT_TRUE(engine_->CancelVote());
+      return;
+    }
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    ASSERT_TRUE(PassUntilIdle(10));
+    ASSERT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+    // Pressed after the vote's end: the unit is still in vote mode.
+    if (c.press == Press::NeverRead) Press1002Yes();
+    if (c.contact == Contact::LostBefore) Contact1002(false);
+  }
+  // The end of vote mode to every unit (address 0) as the case brings it,
+  // the unit out of contact around it as the case says; then the next vote
+  // mode's transfer.
+  void EndAndTransfer(const StaleAnswerCase& c) {
+    const auto aroundTheEnd = [&](const std::function<void()>& end) {
+      if (c.contact == Contact::OffAroundTheEnd) Contact1002(false);
+      end();
+      if (c.contact == Contact::OffAroundTheEnd) Contact1002(true);
+      if (c.contact == Contact::LostAfter) Contact1002(false);
+    };
+    switch (c.across) {
+      case Across::Reset:
+      case Across::Cancel:
+        // The reset's transfer: its first pass sends the end to every unit,
+        // then vote mode to seat 1; seat 2's comes with the next pass.
+        ASSERT_TRUE(engine_->EnterVoteMode(true));
+        aroundTheEnd([&] { engine_->Pass(); });
+        ASSERT_TRUE(PassUntilIdle(20));
+        return;
+      case Across::Exit:
+        ASSERT_TRUE(engine_->LeaveVoteMode());
+        aroundTheEnd([&] { ASSERT_TRUE(PassUntilIdle(3)); });
+        break;
+      case Across::Start: {
+        // Killed in vote mode; the next start ends vote mode at every unit
+        // before the engine takes over.
+        ASSERT_TRUE(rig_.RestartCore(test::EngineRig::Stepped).Ok());
+        engine_ = &rig_.Engine();
+        engine_->Activate();
+        aroundTheEnd([&] {
+          CentralUnitMessage reply;
+          const std::uint8_t end[] = {CU_CMD_SET_VOTE_MODE, 0x00};
+          ASSERT_TRUE(ConverseWithCentralUnit(rig_.Core().Link(), 0, end, 2, reply, CU_REPLY_ACK));
+        });
+        break;
+      }
+    }
+    ASSERT_TRUE(engine_->EnterVoteMode(true));
+    ASSERT_TRUE(PassUntilIdle(20));
+  }
+};
+
+TEST_P(StaleAnswerTest, TheNextVoteCountsNoAnswerOfAnEarlierOne) {
+  const StaleAnswerCase& c = GetParam();
+  StartSim();
+  MakeEngine(Seats(3));
+  FirstVote(c);
+  EndAndTransfer(c);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  if (c.contact != Contact::OffAroundTheEnd) {
+    // Still out of contact: a bad reading, never the old answer.
+    engine_->Pass();
+    EXPECT_EQ(Tally().YesCount, 0) << "the last vote's answer was counted while its unit was silent";
+    EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), 1);
+    Contact1002(true);
+  }
+  engine_->Pass();
+  engine_->Pass();
+  EXPECT_EQ(Tally().YesCount, 0) << "the last vote's answer was counted";
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.VotesCast, 0) << "an answer of the last vote was counted";
+  EXPECT_EQ(t.NotVoted, 3);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
+}
+
+// Every way across, with every press and every moment of the lost contact.
+std::vector<StaleAnswerCase> StaleAnswerCases() {
+  const std::pair<Across, const char*> acrosses[] = {
+      {Across::Reset, "Reset"}, {Across::Cancel, "Cancel"}, {Across::Exit, "Exit"}, {Across::Start, "Start"}};
+  const std::pair<Press, const char*> presses[] = {{Press::Read, "Read"}, {Press::NeverRead, "NeverRead"}};
+  const std::pair<Contact, const char*> contacts[] = {{Contact::LostBefore, "LostBefore"},
+                                                      {Contact::OffAroundTheEnd, "OffAroundTheEnd"},
+                                                      {Contact::LostAfter, "LostAfter"}};
+  std::vector<StaleAnswerCase> cases;
+  for (const auto& [across, acrossName] : acrosses)
+    for (const auto& [press, pressName] : presses)
+      for (const auto& [contact, contactName] : contacts)
+        cases.push_back({std::string(acrossName) + pressName + contactName, across, press, contact});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleAnswerTest, ::testing::ValuesIn(StaleAnswerCases()),
+                         [](const ::testing::TestParamInfo<StaleAnswerCase>& info) { return info.param.name; });
 
 // After the vote's time a unit given vote mode (a dead unit back, its seat
 // tried again) has had no time to vote: its "no vote" is a bad reading, asked
@@ -1123,7 +1281,11 @@ TEST_P(LateVoteModeTest, AUnitGivenVoteModeAfterTheTimeIsReadUntilItsDelegateVot
   engine_->RequestSeatInformationRefresh();
   MarkFramesSeen();
   engine_->Pass();
-  ASSERT_EQ(Frames(0x10).size(), 1u) << "vote mode was not sent to the unit";
+  const auto modes = Frames(0x10);
+  ASSERT_EQ(VoteModeUnits(modes), std::vector<std::uint32_t>{1003}) << "vote mode was not sent to the unit";
+  // A unit never emptied since the program's start is sent its end first; one
+  // sent vote mode in this vote is not.
+  EXPECT_EQ(modes.size(), c.castBeforeSilence ? 1u : 2u);
   if (c.castBeforeSilence) {
     ASSERT_TRUE(PassUntilIdle(3));
     EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);

@@ -1,5 +1,6 @@
 // A whole vote's frames on the line, byte for byte against golden files in
-// tests/engine/golden/: vote mode sent to the present voters, the reading
+// tests/engine/golden/: vote mode sent to the present voters (each emptied
+// by the end of vote mode on its own address first), the reading
 // with the vote timer, Done and the final sweep, and leaving vote mode; and
 // apart from it the same vote with one reading spoiled on the line and
 // entered by hand. The engine is stepped pass by pass over the simulated
@@ -124,9 +125,10 @@ TEST_F(VoteTranscriptTest, AVoteOfFiveSeatsFromStartToExit) {
   EXPECT_EQ(t.BadReadings, 0);
   EXPECT_TRUE(test::MatchesGoldenFile(
       "tests/engine/golden/vote.txt",
-      Transcript({"A vote of five seats (seat 3 absent): Start (vote mode to each present voter, paced by the queue",
-                  "status), Vote (the timer on, one reading pass), the vote of 1002 changed from no to yes, Done (the",
-                  "timer off, the final sweep), Exit (vote mode off at every unit)."})));
+      Transcript({"A vote of five seats (seat 3 absent): Start (to each present voter, paced by the queue status,",
+                  "the end of vote mode that empties his unit, then vote mode), Vote (the timer on, one reading",
+                  "pass), the vote of 1002 changed from no to yes, Done (the timer off, the final sweep), Exit (vote",
+                  "mode off at every unit)."})));
 }
 
 TEST_F(VoteTranscriptTest, AReadingSpoiledOnTheLineIsEnteredByHand) {

@@ -95,6 +95,12 @@ ConferenceCoreStatus EngineRig::StartCore(Mode mode) {
   return core_->Start();
 }
 
+ConferenceCoreStatus EngineRig::RestartCore(Mode mode) {
+  if (core_) core_->Stop();
+  core_.reset();
+  return StartCore(mode);
+}
+
 void EngineRig::Stop() {
   if (core_) core_->Stop();
   if (simulating_) sim_.Stop();

@@ -78,6 +78,9 @@ class EngineRig {
   // parameters, the link's threading, a host of its own instead of Host()).
   ConferenceCoreSetup& Setup() { return setup_; }
   ConferenceCoreStatus StartCore(Mode mode = Running);
+  // The program ends without its shut-down (killed) and starts again: a new
+  // core over the same line and data root, knowing nothing of the last one.
+  ConferenceCoreStatus RestartCore(Mode mode = Running);
   // Stops the core, then the simulator. Also done by the destructor.
   void Stop();
 

@@ -79,9 +79,14 @@ struct InMemoryCentralUnit::Model {
   cusim::FrameScanner scanner;
   // A fixed start: the model's time is the test's, not the machine's.
   cusim::SimTime now{};
-  // Replies to spoil, and to hold back: (code, unit).
+  // Replies to spoil, (code, unit), and to hold back.
   std::vector<std::pair<std::uint8_t, std::uint32_t>> spoil;
-  std::vector<std::pair<std::uint8_t, std::uint32_t>> hold;
+  struct Hold {
+    std::uint8_t code;
+    std::uint32_t unit;
+    int data;  // the frame's first data byte, or -1 for any
+  };
+  std::vector<Hold> hold;
   std::vector<LineFrame> held;
   // Answers to go wrong, and late answers waiting for the console's next frame.
   struct Fault {
@@ -134,7 +139,9 @@ void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
         }
       }
       auto& hold = model_->hold;
-      const auto held = std::find(hold.begin(), hold.end(), std::make_pair(frame.Code(), frame.address));
+      const auto held = std::find_if(hold.begin(), hold.end(), [&](const Model::Hold& h) {
+        return h.code == frame.Code() && h.unit == frame.address && (h.data < 0 || h.data == frame.Data(0));
+      });
       if (held != hold.end()) {
         hold.erase(held);
         answer.note = answer.note.empty() ? "late" : answer.note + ", late";
@@ -220,9 +227,9 @@ void InMemoryCentralUnit::SpoilNextReply(std::uint8_t code, std::uint32_t unit) 
   model_->spoil.emplace_back(code, unit);
 }
 
-void InMemoryCentralUnit::HoldNextReply(std::uint8_t code, std::uint32_t unit) {
+void InMemoryCentralUnit::HoldNextReply(std::uint8_t code, std::uint32_t unit, int data) {
   std::lock_guard<std::mutex> hold(mutex_);
-  model_->hold.emplace_back(code, unit);
+  model_->hold.push_back({code, unit, data});
 }
 
 void InMemoryCentralUnit::ReleaseHeldReplies() {

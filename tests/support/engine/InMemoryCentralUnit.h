@@ -63,9 +63,10 @@ class InMemoryCentralUnit {
   // The next answer to a frame with this code for this unit (0: the central
   // unit itself) goes on the line with its check byte spoiled.
   void SpoilNextReply(std::uint8_t code, std::uint32_t unit);
-  // The next answer to a frame with this code for this unit is held back
-  // until ReleaseHeldReplies(): it comes late, as the test decides.
-  void HoldNextReply(std::uint8_t code, std::uint32_t unit);
+  // The next answer to a frame with this code for this unit (and, data not
+  // -1, this first data byte: vote mode 1, not its end) is held back until
+  // ReleaseHeldReplies(): it comes late, as the test decides.
+  void HoldNextReply(std::uint8_t code, std::uint32_t unit, int data = -1);
   // What can go wrong with one answer on the line: it is lost; it comes
   // after the console's time-out, once the console has written its next
   // frame and ahead of that frame's own answer; its check byte is spoiled;
