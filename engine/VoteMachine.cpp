@@ -1081,8 +1081,7 @@ bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat) {
   // Sent is enough: a unit may take it while its acknowledge is lost.
   unitsSentVoteMode_.insert(unit);
   unitsMayHoldAnswers_ = true;
-  const bool taken =
-      SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
+  const bool taken = SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
   if (!taken) return false;
   unitsInVoteMode_.insert(unit);
   unansweredSinceVoteMode_[unit] = 0;
