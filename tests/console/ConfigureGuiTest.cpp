@@ -878,6 +878,10 @@ TEST_F(ConfigureTest, AnotherNumberOfSpeakersAtOKLeavesNobodyOnThePlatform) {
   std::size_t from = rig_.FramesReceived().size();
   engine.Activate();
   ASSERT_EQ(WaitProcessingEvents([&] { return allOffSince(from); }, &engine, 8s), WaitResult::Done);
+  // The pass that sent the set-up empties the lists after its frame: the
+  // platform is given once that pass is through, or the pass would take it.
+  engine.Deactivate();
+  engine.Activate();
   ASSERT_TRUE(engine.AddToSpeakerList(1001));
   ASSERT_TRUE(engine.RequestSpeakerListTurn(1, true));
   auto platform = [&] {
