@@ -65,6 +65,7 @@ void MeetingHost::HandWaitingPresenceChangesAgain() {
     if (autoattendance_rita30* reader = ProgramAttendanceReader()) reader->HandAgainNow();
     if (!DM3 || DM3->WaitingSeatRows().empty()) return;
     const ShortWriteLockWait brief;
+    const ShortReadLockWait briefRead;
     try {
       DM3->WriteWaitingSeatRows();
     } catch (const DatabaseError& error) {

@@ -315,7 +315,9 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
   // a lock another user holds as long as any write of the tables; the lines
   // then wait already, so each further attempt waits only briefly for it
-  // (ShortWriteLockWait) and holds the window that little, not seconds.
+  // (ShortWriteLockWait, and ShortReadLockWait for a lock that keeps even
+  // readers out) and holds the window that little, not seconds: a vote held
+  // for these lines asks for them at every pass.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
   bool again = false;
   for (;;) {
@@ -323,7 +325,11 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
     const mainthread::CallResult result = mainthread::Synchronize(
         [this, &applied, &points, again] {
           std::optional<ShortWriteLockWait> brief;
-          if (again) brief.emplace();
+          std::optional<ShortReadLockWait> briefRead;
+          if (again) {
+            brief.emplace();
+            briefRead.emplace();
+          }
           // Told on the main thread, where the lines are applied: a wait
           // there for them (HandWaitingAttendanceLines) sees the outcome at once.
           linesWait_ = false;

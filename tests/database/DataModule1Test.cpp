@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include "engine/EngineNames.h"
 #include "platform/os/AtomicFile.h"
@@ -1364,6 +1370,68 @@ TEST(DataModule1Test, APresenceChangeThatWaitsIsToldUntilWrittenAndHandedAgainAt
     reader.reset();
     EXPECT_EQ(ProgramAttendanceReader(), nullptr);
   }
+}
+
+// Lines that wait for the tables are handed again under another program's
+// lock that keeps even readers out (an exclusive transaction on the delegate
+// table): a vote held for them asks for them at every pass, so each hand-off
+// the lock refuses holds the window a moment, not the table's whole wait.
+TEST(DataModule1Test, WaitingLinesHandedAgainUnderAnExclusiveLockHoldTheWindowOnlyAMoment) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.AddSeat(1, 1001, a, a, "Yes");
+  db.StartRunTimeTables();
+  db.host.status.SetConferenceState(1);
+  db.dm1->SetDelegatePresent(a, "Yes");
+  db.dm1->LogDelegateArrived(a, 1, "08:00:00");
+  const fs::path attendance = test::MakeTempFolder("attendance");
+  test::WriteFileText(attendance / "registrations.txt",
+                      db.host.today.toString("MM-dd-yyyy").toStdString() + " 09:08:07,12,01:EXIT (01)\r\n");
+  BoxRecorder boxes;
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename().string().rfind("Delegate.DB", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+  });
+  auto reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1,
+                                                        [](std::int32_t, bool, const std::string&) {});
+  reader->Start();
+  SetProgramAttendanceReader(reader.get());
+  using Source = DataModuleHost::PresenceWaitSource;
+  ASSERT_EQ(
+      WaitProcessingEvents([&] { return !db.host.presenceWaiting[Source::AttendanceLines].isEmpty(); }, nullptr, 20s),
+      WaitResult::Done);
+
+  std::atomic<bool> locked{false}, release{false};
+  const fs::path delegates = db.folder / "Delegate.DB";
+  std::thread other([&] {
+    sqlite3* lock = nullptr;
+    sqlite3_open(delegates.c_str(), &lock);
+    sqlite3_exec(lock, "BEGIN EXCLUSIVE; UPDATE Delegate SET Present = Present", nullptr, nullptr, nullptr);
+    locked = true;
+    while (!release) std::this_thread::sleep_for(5ms);
+    sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+  });
+  while (!locked) std::this_thread::sleep_for(1ms);
+  SetFileFaultHook({});
+  // The longest time between two turns of a 20 ms timer over three hand-offs.
+  using Steady = std::chrono::steady_clock;
+  Steady::time_point last = Steady::now();
+  Steady::duration longest{};
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    longest = std::max(longest, Steady::now() - last);
+    last = Steady::now();
+  });
+  beat.start(20);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(HandWaitingAttendanceLines(1500ms));
+  beat.stop();
+  release = true;
+  other.join();
+  EXPECT_LT(longest, 1000ms) << "the window served no event for "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+  EXPECT_TRUE(HandWaitingAttendanceLines(2s));
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+  reader.reset();
 }
 
 // ---------------------------------------------------------------------------
