@@ -394,9 +394,10 @@ void autoattendance_rita30::Pass() {
   if (!taken_) {
     bool leftOver = false;
     if (!Take(leftOver)) return;
-    taken_.emplace();
-    taken_->path = takenPath_;
-    taken_->leftOver = leftOver;
+    HeldFile taken;
+    taken.path = takenPath_;
+    taken.leftOver = leftOver;
+    taken_ = std::move(taken);
   }
   if (Follow(*taken_) == Followed::Done) taken_.reset();
 }
