@@ -64,8 +64,7 @@ void MeetingHost::HandWaitingPresenceChangesAgain() {
     *queuedFlag = false;
     if (autoattendance_rita30* reader = ProgramAttendanceReader()) reader->HandAgainNow();
     if (!DM3 || DM3->WaitingSeatRows().empty()) return;
-    const ShortWriteLockWait brief;
-    const ShortReadLockWait briefRead;
+    const ShortLockWaits brief;
     try {
       DM3->WriteWaitingSeatRows();
     } catch (const DatabaseError& error) {

@@ -7,8 +7,7 @@ namespace vandrel {
 
 TickRead ReadOnTick(TickReadHost& host, const std::filesystem::path& file, const std::function<void()>& read) {
   try {
-    const ShortReadLockWait briefRead;
-    const ShortWriteLockWait briefWrite;
+    const ShortLockWaits brief;
     read();
   } catch (const DatabaseError& e) {
     // A file the disk refused is told its own way, once; so is a lock,

@@ -373,8 +373,7 @@ void TDM3::RetryWaitingLater() {
       // a try that waited for it (to write, or to read the views again) as
       // long as the operator's own write does would hold the window for
       // seconds at every interval.
-      const ShortWriteLockWait brief;
-      const ShortReadLockWait briefRead;
+      const ShortLockWaits brief;
       try {
         WriteWaitingSeatRows();
       } catch (const DatabaseError& error) {

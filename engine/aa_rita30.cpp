@@ -314,22 +314,18 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   const std::vector<AttendanceReadPoint> points = Points(file, through);
   // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
   // a lock another user holds as long as any write of the tables; the lines
-  // then wait already, so each further attempt waits only briefly for it
-  // (ShortWriteLockWait, and ShortReadLockWait for a lock that keeps even
-  // readers out) and holds the window that little, not seconds: a vote held
-  // for these lines asks for them at every pass.
+  // then wait already, so each further attempt waits only briefly for it,
+  // also for a lock that keeps even readers out (ShortLockWaits), and holds
+  // the window that little, not seconds: a vote held for these lines asks
+  // for them at every pass.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
   bool again = false;
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
     const mainthread::CallResult result = mainthread::Synchronize(
         [this, &applied, &points, again] {
-          std::optional<ShortWriteLockWait> brief;
-          std::optional<ShortReadLockWait> briefRead;
-          if (again) {
-            brief.emplace();
-            briefRead.emplace();
-          }
+          std::optional<ShortLockWaits> brief;
+          if (again) brief.emplace();
           // Told on the main thread, where the lines are applied: a wait
           // there for them (HandWaitingAttendanceLines) sees the outcome at once.
           linesWait_ = false;

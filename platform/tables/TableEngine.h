@@ -189,6 +189,14 @@ class ShortReadLockWait {
   std::chrono::milliseconds previous_;
 };
 
+// Both short waits at once, for a retry or a tick's work that reads and
+// writes tables another user may hold locked in either way.
+class ShortLockWaits {
+ private:
+  ShortWriteLockWait write_;
+  ShortReadLockWait read_;
+};
+
 // Marks the thread's statements as reads while it lives: the waits a
 // ShortReadLockWait bounds (the cursors' reads of their rows).
 class ReadingRows {
