@@ -49,9 +49,13 @@ bool GEConferenceManager::AssignUnit(std::uint32_t unit, std::uint16_t allowance
                                      const std::string& organisation) {
   CriticalSectionGuard guard(lock_);
   if (unit == 0) return false;
-  if (unit == chairmanUnit_ && chairmanRequest_ == 0) {
-    chairmanRequest_ = unit;
-    chairmanChannel_ = 0;
+  if (unit == chairmanUnit_) {
+    // His key pressed again while he holds a channel, or while his request
+    // waits for one, asks for nothing new: taken as a new request it would
+    // free a channel for a chairman who already has one, cutting off the
+    // oldest speaker or taking the channel back from the delegate who lent
+    // it. The press is taken all the same, so no row of his waits in the list.
+    if (chairmanChannel_ == 0 && chairmanRequest_ == 0) chairmanRequest_ = unit;
     return true;
   }
   if (unit == priorityUnit_ && priorityRequest_ == 0) {
@@ -63,7 +67,9 @@ bool GEConferenceManager::AssignUnit(std::uint32_t unit, std::uint16_t allowance
   if ((chairmanRequest_ != 0 && chairmanMode_ != 2) || priorityRequest_ != 0) return false;
   for (int i = 0; i < kChannels; ++i) {
     SpeakingChannel& c = channels_[i];
-    if (!Eligible(i) || c.Holder != 0 || c.On || c.State != 0) continue;
+    // A channel lent to the chairman goes back to its lender: a delegate put
+    // there would be overwritten by the return.
+    if (!Eligible(i) || c.Holder != 0 || c.ReturnUnit != 0 || c.On || c.State != 0) continue;
     // In own-channel mode channel 3 never switches a delegate on: one put
     // there would wait for ever while its list row is gone.
     if (chairmanMode_ == 2 && i == 2) continue;
