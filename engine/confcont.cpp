@@ -120,6 +120,10 @@ void ConferenceController::StartOver() {
   exchange_.ClearUnitRequest(0);
   tables_.ClearSpeakerList();
   tables_.ClearReplyList();
+  // The windows read both lists again at once, as after the operator's own
+  // clear: nothing else would tell them before a delegate's next request.
+  exchange_.Post(EngineNotice::SpeakerRequestWithdrawn, 0);
+  exchange_.Post(EngineNotice::ReplyRequestWithdrawn, 0);
 }
 
 // The pass reads as the list of the parts: each has its one call, in the

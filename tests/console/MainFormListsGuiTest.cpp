@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -16,12 +17,15 @@
 
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
+#include "console/VotingTab.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScStatusPane.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolbarButton.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
@@ -31,6 +35,7 @@
 #include "engine/vclsynch.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/AutomationRunner.h"
+#include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
@@ -708,6 +713,140 @@ TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeI
   boxAnswer_ = kModalYes;
   ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
   ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Available"; }));
+}
+
+// ---- A start-over the windows see at once ----
+
+// A meeting whose lists and channels are taken, then cleared by a set-up that
+// starts the floor over: every window shows the emptied lists and the free
+// channels as soon as the engine has cleared them, without waiting for a
+// delegate's next request.
+class MainFormStartOverTest : public MainFormListsSimTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MainFormListsSimTest::SetUp());
+    // Both lists shown; the operator gives the floor.
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", 0);
+    OpenedSettingsRegistry().WriteInteger("SpeakerListControl", 1);
+  }
+  // Four wait in the speaker list, two in the reply list, one speaks on
+  // channel 1 (given the floor from the list's first row).
+  void FillTheFloor() {
+    TMainForm& form = *form_;
+    ASSERT_TRUE(rig_.Simulator().Script({"request 1002", "request 1003", "request 1004", "request 1005", "request 1006",
+                                         "request 1007 right", "request 1008 right"}));
+    ASSERT_TRUE(Wait([&] { return Shown() == "5 in speaker list, 5 rows, 2 replies; display 5 rows, 5, 2"; }))
+        << Shown();
+    form.Lists().SpeakerListDBTable->State().ToggleRowSelected(0);
+    form.Lists().SpeakerListDBTableCellClick(nullptr, 0);
+    ASSERT_TRUE(form.Lists().SpeakerListTalkButton->Click().ok);
+    ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "00001002"; }))
+        << form.Channels().AudioChannelOneUserShow->text().toStdString();
+    ASSERT_TRUE(Wait([&] { return Shown() == "4 in speaker list, 4 rows, 2 replies; display 4 rows, 4, 2"; }))
+        << Shown();
+  }
+  // What the main window and the display show of the lists: the status bar's
+  // count, the grids' rows and the display's grid and counts.
+  std::string Shown() const {
+    TMainForm& form = *form_;
+    const std::string count = form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption();
+    return count + ", " + std::to_string(form.Lists().SpeakerListDBTable->Rows()) + " rows, " +
+           std::to_string(form.Lists().ReplyListDBTable->Rows()) + " replies; display " +
+           std::to_string(DisplayForm->SpeakerListTable().Rows()) + " rows, " +
+           DisplayForm->NumberOfSpeakersInQueueLabel().Label().Caption() + ", " +
+           DisplayForm->NumberOfReplicatesLabel().Label().Caption();
+  }
+  // The lists empty and channel 1 free, in every window, within two seconds
+  // of the engine's clear going out after frame index from.
+  void ExpectEverythingFreeShown(std::size_t from) {
+    ASSERT_TRUE(WaitForStartOver(rig_, from)) << "the set-up did not start the floor over";
+    EXPECT_TRUE(Wait([&] { return Shown() == "0 in speaker list, 0 rows, 0 replies; display 0 rows, 0, 0"; }, 2s))
+        << Shown();
+    EXPECT_TRUE(Wait([&] { return form_->Channels().AudioChannelOneUserShow->text() == "Available"; }, 2s))
+        << form_->Channels().AudioChannelOneUserShow->text().toStdString();
+    EXPECT_EQ(Units(DM3->SpeakerListTable), std::vector<int>{});
+    EXPECT_EQ(Units(DM3->ReplyListTable), std::vector<int>{});
+  }
+};
+
+// Settings, opened with the toolbar's button during the conference: the
+// question answered Yes, the speaker list control changed, OK. Cancel leaves
+// everything as it was.
+TEST_F(MainFormStartOverTest, SettingsOKShowsTheEmptiedListsAndFreeChannelsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartMeeting());
+  ASSERT_NO_FATAL_FAILURE(FillTheFloor());
+  TMainForm& form = *form_;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    form.ConferenceChangeWarned = false;
+    boxes_.clear();
+    bool shown = false;
+    dialogseam::ScopedFormAnswerer dialog{[&](QWidget& window) -> std::optional<int> {
+      EXPECT_EQ(window.objectName(), "Configure");
+      // The dialog runs as the operator sees it; the clicks come once it shows.
+      QTimer::singleShot(50, &window, [&window, ok, &shown] {
+        shown = window.isVisible();
+        auto* control = window.findChild<QWidget*>(QStringLiteral("SpeakerQueueControlComboBox"));
+        ASSERT_NE(control, nullptr);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Up);  // Manual to Automatic
+        auto* button = window.findChild<QWidget*>(ok ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+      });
+      return std::nullopt;
+    }};
+    const std::size_t before = rig_.FramesReceived().size();
+    QTest::mouseClick(form.ConfigureButton, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(boxes_, std::vector<QString>{"Changes during a started conference can cause problems, continue anyway?"});
+    if (!ok) {
+      Wait([] { return false; }, 500ms);
+      EXPECT_EQ(Shown(), "4 in speaker list, 4 rows, 2 replies; display 4 rows, 4, 2");
+      EXPECT_EQ(Units(DM3->SpeakerListTable), (std::vector<int>{1003, 1004, 1005, 1006}));
+      EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "00001002");
+      continue;
+    }
+    ExpectEverythingFreeShown(before);
+  }
+}
+
+// Exit of vote mode starts the floor over too: whatever the lists held when
+// vote mode ended is gone from every window with it.
+TEST_F(MainFormStartOverTest, LeavingVoteModeShowsTheEmptiedListsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartMeeting());
+  TMainForm& form = *form_;
+  for (int seat = 1; seat <= 3; ++seat) {
+    AddSeat(seat, 1000 + seat, "Seat", QString::number(seat), "");
+    Table& t = DM3->SeatInfoForBatteryStatusTable;
+    ASSERT_TRUE(t.Locate("SeatNumber", seat));
+    t.Edit();
+    t.SetFieldValue("IsPresent", 1);
+    t.SetFieldValue("DoesVote", 1);
+    t.SetFieldValue("VoteWeight", 1.0);
+    t.Post();
+  }
+  for (Table* t : {&DM3->SeatInfoWorkTable, &DM3->SeatInfoForVoteControlTable}) t->Refresh();
+  form.Engine()->RequestSeatInformationRefresh();
+  VotingTab& voting = form.Voting();
+  voting.VoteControlStartVoteModeScToolButtonClick(voting.VoteControlStartVoteModeScToolButton);
+  ASSERT_TRUE(voting.VoteModeActive()) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
+  ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the vote-mode transfer window closes";
+  // The lists hold a row each when vote mode ends, and the windows show them.
+  ASSERT_TRUE(form.Engine()->AddToSpeakerList(1004));
+  ASSERT_TRUE(form.Engine()->AddToReplyList(1005));
+  form.Lists().RefreshSpeakerList(0, 0);
+  form.Lists().RefreshReplyList(0, 0);
+  ASSERT_EQ(Shown(), "1 in speaker list, 1 rows, 1 replies; display 1 rows, 1, 1");
+
+  const std::size_t before = rig_.FramesReceived().size();
+  voting.VoteControlStopVoteModeScToolButtonClick(voting.VoteControlStopVoteModeScToolButton);
+  ASSERT_FALSE(voting.VoteModeActive());
+  ASSERT_TRUE(WaitForStartOver(rig_, before)) << "leaving vote mode did not start the floor over";
+  EXPECT_TRUE(Wait([&] { return Shown() == "0 in speaker list, 0 rows, 0 replies; display 0 rows, 0, 0"; }, 2s))
+      << Shown();
+  EXPECT_EQ(Units(DM3->SpeakerListTable), std::vector<int>{});
+  EXPECT_EQ(Units(DM3->ReplyListTable), std::vector<int>{});
 }
 
 }  // namespace
