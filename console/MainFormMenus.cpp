@@ -90,20 +90,6 @@ void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
     context.seating.dm2 = windows_->DataModule2();
     context.seating.viewList = windows_->ViewList();
   }
-  // The editor fills the run-time lists with its sample rows, which the
-  // display's lists show as its preview, under the engine's locks.
-  if (TDM3* dm3 = RunTimeTables()) {
-    context.speakerList = &dm3->SpeakerListTable;
-    context.replyList = &dm3->ReplyListTable;
-  }
-  if (ConferenceController* engine = Engine()) {
-    context.speakerListLock = &engine->SpeakerListLock();
-    context.replyListLock = &engine->ReplyListLock();
-    context.listsChanged = [engine] {
-      engine->MarkSpeakerListChanged();
-      engine->MarkReplyListChanged();
-    };
-  }
   auto editor = std::make_unique<TConfigureMainDisplayForm>(this, context);
   ConfigureMainDisplayForm = editor.get();
   if (display) display->hide();

@@ -12,8 +12,6 @@
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
-#include "platform/tables/ScopedEdit.h"
-#include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatingHost.h"
 
@@ -92,7 +90,7 @@ TConfigureMainDisplayForm::TConfigureMainDisplayForm(QWidget* owner, const Layou
                                                  "UserDefinedColor" + std::to_string(i), fallback.toStdString()))
                                            : fallback);
   }
-  AddSampleRows();
+  PreviewSampleLists(true);
   Loading = false;
   OnShow = [this](QObject*) { FormShow(); };
   OnHide = [this](QObject*) { FormHide(); };
@@ -561,43 +559,17 @@ std::vector<CheckBox*> TConfigureMainDisplayForm::ShowBoxes() const {
 // ---------------------------------------------------------------------------
 // Sample rows
 
-void TConfigureMainDisplayForm::AddSampleRows() {
-  ClearSampleRows();
-  if (!context_.speakerList || !context_.replyList) return;
-  {
-    std::unique_lock<CriticalSection> speakers, replies;
-    if (context_.speakerListLock) speakers = std::unique_lock<CriticalSection>(*context_.speakerListLock);
-    if (context_.replyListLock) replies = std::unique_lock<CriticalSection>(*context_.replyListLock);
-    for (int n = 0; n < 10; ++n) {
-      for (Table* table : {context_.speakerList, context_.replyList}) {
-        ScopedEdit row(*table, ScopedEdit::Mode::Insert);
-        table->SetFieldValue("EntryOrderNumber", n);
-        table->SetFieldValue("SeatNumber", LoadStr(strDisplayColumnSeat) + QStringLiteral("_%1").arg(n));
-        table->SetFieldValue("DelegateName", LoadStr(strDisplayColumnName) + QStringLiteral("_%1").arg(n));
-        table->SetFieldValue("DelegateOrganisation",
-                             LoadStr(strDisplayColumnOrganisation) + QStringLiteral("_%1").arg(n));
-        table->SetFieldValue("DelegateFunction", LoadStr(strDisplayColumnFunction) + QStringLiteral("_%1").arg(n));
-        row.Commit();
-      }
-    }
-  }
-  if (context_.listsChanged) context_.listsChanged();
-}
-
-void TConfigureMainDisplayForm::ClearSampleRows() {
-  if (!context_.speakerList || !context_.replyList) return;
-  {
-    std::unique_lock<CriticalSection> speakers, replies;
-    if (context_.speakerListLock) speakers = std::unique_lock<CriticalSection>(*context_.speakerListLock);
-    if (context_.replyListLock) replies = std::unique_lock<CriticalSection>(*context_.replyListLock);
-    for (Table* table : {context_.speakerList, context_.replyList}) {
-      while (!table->IsEmpty()) {
-        table->First();
-        table->Delete();
-      }
-    }
-  }
-  if (context_.listsChanged) context_.listsChanged();
+// The display's lists show the editor's own sample rows while it is open, and
+// the operator's lists again once it closes. The run-time list tables are
+// never touched: the main window's grids and the engine's passes go on with
+// the operator's requests, and no pass takes a sample row.
+void TConfigureMainDisplayForm::PreviewSampleLists(bool samples) {
+  TDisplayForm* d = context_.display;
+  if (!d) return;
+  if (samples)
+    d->PreviewListSources(&sampleLists_.Speakers(), &sampleLists_.Replies());
+  else
+    d->PreviewListSources(nullptr, nullptr);
 }
 
 void TConfigureMainDisplayForm::WriteSampleTexts(bool samples) {
@@ -742,8 +714,8 @@ void TConfigureMainDisplayForm::FormHide() {
     } catch (const std::exception&) {
     }
   }
-  ClearSampleRows();
   WriteSampleTexts(false);
+  PreviewSampleLists(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,29 +16,21 @@
 #include "platform/forms/PageControl.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/StdDialogs.h"
-#include "platform/os/CriticalSection.h"
 #include "seating/DisplayLayoutEditor.h"
+#include "seating/DisplaySampleLists.h"
 #include "seating/DisplaySettings.h"
 #include "seating/SeatingPictureEditor.h"
 
 namespace vandrel {
 
-class Table;
 class TDisplayForm;
 class TScSpinButtonsWidget;
 class TScSpinEdit;
 
-// What the layout editor works on besides the display: the run-time speaker
-// and reply lists with the engine's locks on them (taken while the sample
-// rows go in and out; listsChanged then makes the engine re-read both), the
-// vote-result reset, and what the seating-picture editor needs.
+// What the layout editor works on besides the display: the vote-result
+// reset, and what the seating-picture editor needs.
 struct LayoutEditorContext {
   TDisplayForm* display = nullptr;
-  Table* speakerList = nullptr;
-  Table* replyList = nullptr;
-  CriticalSection* speakerListLock = nullptr;
-  CriticalSection* replyListLock = nullptr;
-  std::function<void()> listsChanged;
   std::function<void()> resetVoteResults;
   SeatingPictureEditorContext seating;
 };
@@ -162,8 +154,7 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
   void FormShow();
   void FormCloseQuery(bool& canClose);
   void FormHide();
-  void AddSampleRows();
-  void ClearSampleRows();
+  void PreviewSampleLists(bool samples);
   void WriteSampleTexts(bool samples);
   void FillSeatingViewBox();
   void PickColour(TColor* field, ColorFaceButton* face);
@@ -172,6 +163,7 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
   void StoreSelectedView(int index);
 
   LayoutEditorContext context_;
+  DisplaySampleLists sampleLists_;
   std::vector<FontGroup> groups_;
   std::vector<TableSpin> tableSpins_;
   std::vector<TableColour> tableColours_;

@@ -341,6 +341,24 @@ void TDisplayForm::SetCaptions() {
 }
 
 void TDisplayForm::SetListSources(DataSource* speakers, DataSource* replies) {
+  ownSpeakerList_ = speakers;
+  ownReplyList_ = replies;
+  ShowListSources(speakers, replies);
+}
+
+void TDisplayForm::PreviewListSources(DataSource* speakers, DataSource* replies) {
+  listPreview_ = speakers != nullptr;
+  if (listPreview_) {
+    ShowListSources(speakers, replies);
+    return;
+  }
+  ShowListSources(ownSpeakerList_, ownReplyList_);
+  // The counts kept coming meanwhile: the operator's are shown again.
+  Draw(Part::SpeakerCount, -1);
+  Draw(Part::ReplyCount, -1);
+}
+
+void TDisplayForm::ShowListSources(DataSource* speakers, DataSource* replies) {
   SpeakerListTable_->State().SetDataSource(speakers);
   ReplyListTable_->State().SetDataSource(replies);
   for (TScDBGridWidget* grid : {SpeakerListTable_, ReplyListTable_}) {
@@ -666,8 +684,13 @@ bool TDisplayForm::ShowsSpeaker(int channel) const {
 void TDisplayForm::Draw(Part part, int channel) {
   const AudienceDisplayState& shown = Shown();
   switch (part) {
-    case Part::SpeakerCount: SetCaption(NumberOfSpeakersInQueueLabel_, QString::number(shown.speakersInQueue)); break;
-    case Part::ReplyCount: SetCaption(NumberOfReplicatesLabel_, QString::number(shown.repliesInQueue)); break;
+    // While the layout editor previews its sample lists, their counts stay.
+    case Part::SpeakerCount:
+      if (!listPreview_) SetCaption(NumberOfSpeakersInQueueLabel_, QString::number(shown.speakersInQueue));
+      break;
+    case Part::ReplyCount:
+      if (!listPreview_) SetCaption(NumberOfReplicatesLabel_, QString::number(shown.repliesInQueue));
+      break;
     case Part::ChannelSpeaker: SetCaption(CurrentSpeaker_.at(channel), shown.channels.at(channel).speaker); break;
     case Part::ChannelOrganisation:
       SetCaption(CurrentOrganisation_.at(channel), shown.channels.at(channel).organisation);

@@ -77,6 +77,9 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   // lists); columns SeatNumber, DelegateName, DelegateOrganisation,
   // DelegateFunction.
   void SetListSources(DataSource* speakers, DataSource* replies);
+  // The layout editor's preview: the grids show the lists given instead of
+  // their own until called with null, which gives them their own back.
+  void PreviewListSources(DataSource* speakers, DataSource* replies);
   // The reply count and grid by the host's reply function (run on every
   // show, and by the settings dialog after it changed settings).
   void FormShow();
@@ -277,6 +280,8 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   void LayOutVoteTime();
   void LayOutWelcome();
   void LayOutSummary();
+  // The grids over these lists, their titles and widths set again.
+  void ShowListSources(DataSource* speakers, DataSource* replies);
   // Automatic widths, else the stored ones; a grid whose size changes
   // stores its current widths first.
   void SetGridColumnWidths(TScDBGridWidget& grid, const char* storedPrefix);
@@ -293,6 +298,8 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
                  *NumberOfReplicatesLabel_ = nullptr;
   TScPanel* SpeakerQueueListPanel_ = nullptr;
   TScDBGridWidget *SpeakerListTable_ = nullptr, *ReplyListTable_ = nullptr;
+  DataSource *ownSpeakerList_ = nullptr, *ownReplyList_ = nullptr;  // the lists SetListSources gave
+  bool listPreview_ = false;                                        // the grids show the layout editor's sample lists
   TScPanel* SpeakerQueueFooterPanel_ = nullptr;
   TScLabelWidget *NowSpeaksLabel_ = nullptr, *CurrentSpeakersLabel_ = nullptr;
   std::array<TScLabelWidget*, 4> CurrentSpeaker_{}, CurrentOrganisation_{}, CurrentSpeakerTime_{};

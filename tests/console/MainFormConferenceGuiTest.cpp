@@ -695,48 +695,91 @@ TEST_F(MainFormConferenceTest, TheLayoutEditorHidesTheDisplayAndItComesBackAsThe
   }
 }
 
-// The layout editor fills the run-time lists with its ten sample rows, which
-// the display's lists show while it is open (its count reads 10), and leaves
-// both lists empty when it closes.
-TEST_F(MainFormConferenceTest, TheLayoutEditorsPreviewListsItsSampleSpeakersAndRepliesAsItsCountSays) {
-  Open();
-  ASSERT_NE(DisplayForm, nullptr);
-  ASSERT_NE(DM3, nullptr);
-  std::vector<QString> speakers, replies;
-  QString count;
-  int speakerRows = -1, replyRows = -1;
-  {
-    // The editor really shown; read once it is, then closed (nothing changed: no question).
-    QWidget* editor = nullptr;
-    dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
-      editor = &form;
-      return std::nullopt;
-    }};
-    QTimer reader;
-    reader.setInterval(20);
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-      if (!editor || !editor->isVisible()) return;
-      reader.stop();
-      speakerRows = DM3->SpeakerListTable.RecordCount();
-      replyRows = DM3->ReplyListTable.RecordCount();
-      for (int row : {0, 9}) {
-        speakers.push_back(DisplayForm->SpeakerListTable().State().CellText(row, 1));
-        replies.push_back(DisplayForm->ReplyListTable().State().CellText(row, 1));
-      }
-      count = QString::fromStdString(DisplayForm->NumberOfSpeakersInQueueLabel().Label().Caption());
-      editor->close();
-    });
-    reader.start();
-    form_->ConfigureMainDisplayMenu->trigger();
-    ASSERT_FALSE(reader.isActive()) << "the editor was not shown";
+// The layout editor previews the display's lists with ten sample rows of its
+// own: the display shows them (its counts read 10) for as long as the editor
+// is open, across the engine's passes, under either list control, while the
+// operator's own lists (the run-time tables and the main window's grids)
+// never hold them. Closed, the display shows the operator's lists again.
+TEST_F(MainFormConferenceTest, TheLayoutEditorsSampleRowsStayInItsPreviewAcrossTheEnginesPasses) {
+  for (const int control : {0, 1}) {
+    SCOPED_TRACE(control == 0 ? "automatic list" : "manual list");
+    test::CuSimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--units", "1001-1004", "--log", (home_ / "sim.log").string()}, error)) << error;
+    qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+    OpenedSettingsRegistry().WriteInteger("SpeakerListControl", control);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", 0);
+    setup_.centralUnitSession = true;
+    Open();
+    qunsetenv("VANDREL_PORT_COM1");
+    ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
+    form_->CentralUnit()->EndStartup();
+    ASSERT_NE(DisplayForm, nullptr);
+    ASSERT_NE(DM3, nullptr);
+    // The engine's passes while the editor is open, told by the request polls
+    // the central unit receives.
+    auto polls = [&] {
+      long n = 0;
+      for (const test::LoggedFrame& f : test::FramesReceived(home_ / "sim.log"))
+        if (f.Code() == CU_CMD_NEXT_REQUEST) ++n;
+      return n;
+    };
+    std::vector<std::string> speakers, replies;
+    std::string speakerCount, replyCount;
+    int ownSpeakerRows = -1, ownReplyRows = -1, gridRows = -1, replyGridRows = -1;
+    {
+      // The editor really shown; read once five request polls have passed
+      // since it showed, then closed (nothing changed: no question).
+      QWidget* editor = nullptr;
+      long shownAt = -1;
+      dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+        editor = &form;
+        return std::nullopt;
+      }};
+      QTimer reader;
+      reader.setInterval(20);
+      QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (!editor || !editor->isVisible()) return;
+        if (shownAt < 0) shownAt = polls();
+        if (polls() < shownAt + 5) return;
+        reader.stop();
+        // The lists' notices (a delegate's key, a served row) re-read the
+        // operator's lists meanwhile.
+        form_->HandleEngineNotice(EngineNotice::SpeakerListChanged, 0, 0);
+        form_->HandleEngineNotice(EngineNotice::ReplyListChanged, 0, 0);
+        ownSpeakerRows = DM3->SpeakerListTable.RecordCount();
+        ownReplyRows = DM3->ReplyListTable.RecordCount();
+        gridRows = form_->Lists().SpeakerListDBTable->Rows();
+        replyGridRows = form_->Lists().ReplyListDBTable->Rows();
+        for (int row : {0, 9}) {
+          speakers.push_back(DisplayForm->SpeakerListTable().State().CellText(row, 1).toStdString());
+          replies.push_back(DisplayForm->ReplyListTable().State().CellText(row, 1).toStdString());
+        }
+        speakerCount = DisplayForm->NumberOfSpeakersInQueueLabel().Label().Caption();
+        replyCount = DisplayForm->NumberOfReplicatesLabel().Label().Caption();
+        editor->close();
+      });
+      reader.start();
+      form_->ConfigureMainDisplayMenu->trigger();
+      ASSERT_FALSE(reader.isActive()) << "the editor was not shown";
+    }
+    EXPECT_EQ(speakers, (std::vector<std::string>{"Name_0", "Name_9"}));
+    EXPECT_EQ(replies, (std::vector<std::string>{"Name_0", "Name_9"}));
+    EXPECT_EQ(speakerCount, "10");
+    EXPECT_EQ(replyCount, "10");
+    EXPECT_EQ(ownSpeakerRows, 0);
+    EXPECT_EQ(ownReplyRows, 0);
+    EXPECT_EQ(gridRows, 0) << "the main window's speaker list shows the samples";
+    EXPECT_EQ(replyGridRows, 0);
+    // Closed: the display shows the operator's (empty) lists again.
+    EXPECT_EQ(DisplayForm->SpeakerListTable().Rows(), 0);
+    EXPECT_EQ(DisplayForm->ReplyListTable().Rows(), 0);
+    EXPECT_EQ(DM3->SpeakerListTable.RecordCount(), 0);
+    EXPECT_EQ(DM3->ReplyListTable.RecordCount(), 0);
+    CloseAllowed = CloseSilently = true;
+    CloseWindow();
+    CloseAllowed = CloseSilently = false;
   }
-  EXPECT_EQ(count, "10");
-  EXPECT_EQ(speakerRows, 10);
-  EXPECT_EQ(replyRows, 10);
-  EXPECT_EQ(speakers, (std::vector<QString>{"Name_0", "Name_9"}));
-  EXPECT_EQ(replies, (std::vector<QString>{"Name_0", "Name_9"}));
-  EXPECT_EQ(DM3->SpeakerListTable.RecordCount(), 0);
-  EXPECT_EQ(DM3->ReplyListTable.RecordCount(), 0);
 }
 
 TEST_F(MainFormConferenceTest, TheCameraCommandTogglesItsWindowAndTheStartClosesIt) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "controls/ScDBGridWidget.h"
 #include "controls/ScFontComboBox.h"
 #include "controls/ScSpinButtons.h"
 #include "controls/ScSpinEdit.h"
@@ -19,6 +20,7 @@
 #include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/tables/DataSource.h"
 #include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatingHost.h"
@@ -30,9 +32,14 @@
 namespace vandrel {
 namespace {
 
+// The display's own lists are the run-time tables' (as the main window gives
+// them).
 class LayoutHost : public test::ViewSettingsHost {
  public:
   LayoutHost() { maxShown = 1; }
+  DataSource* SpeakerListSource() override { return speakers; }
+  DataSource* ReplyListSource() override { return replies; }
+  DataSource *speakers = nullptr, *replies = nullptr;
 };
 
 // The settings file, the run-time lists, the seating views, the display and
@@ -49,6 +56,8 @@ class LayoutEditorTest : public ::testing::Test {
       table->SetTableName(file);
       table->Open();
     }
+    host_.speakers = &speakerSource_;
+    host_.replies = &replySource_;
     dm2_ = std::make_unique<TDM2>(session_, root_, program_, "Standard", 0, views_);
     hall_ = dm2_->AddView("Hall", false);
     dm2_->LoadViewList(views_, 0);
@@ -63,16 +72,6 @@ class LayoutEditorTest : public ::testing::Test {
   TConfigureMainDisplayForm& Open() {
     LayoutEditorContext context;
     context.display = display_.get();
-    context.speakerList = &speakers_;
-    context.replyList = &replies_;
-    context.speakerListLock = &speakerLock_;
-    context.replyListLock = &replyLock_;
-    context.listsChanged = [this] {
-      // The engine re-reads a list only after its rows changed under its lock.
-      EXPECT_TRUE(speakerLock_.try_lock());
-      speakerLock_.unlock();
-      ++listsChanged_;
-    };
     context.resetVoteResults = [this] { ++resets_; };
     context.seating.host = &host_;
     context.seating.dm2 = dm2_.get();
@@ -93,14 +92,14 @@ class LayoutEditorTest : public ::testing::Test {
   std::filesystem::path root_ = test::MakePictureRoot();
   TableSession session_;
   Table speakers_{session_}, replies_{session_};
-  CriticalSection speakerLock_, replyLock_;
+  DataSource speakerSource_{&speakers_}, replySource_{&replies_};
   std::vector<vrsviews> views_;
   std::unique_ptr<TDM2> dm2_;
   std::int32_t hall_ = 0;
   LayoutHost host_;
   std::unique_ptr<TDisplayForm> display_;
   std::unique_ptr<TConfigureMainDisplayForm> editor_;
-  int listsChanged_ = 0, resets_ = 0;
+  int resets_ = 0;
 };
 
 TEST_F(LayoutEditorTest, EachPageShowsItsDisplayPageAndAChangePreviewsAtOnce) {
@@ -404,24 +403,46 @@ TEST_F(LayoutEditorTest, ClosingAsksOnlyAfterAChangeAndNoShowsTheStoredSettingsA
   EXPECT_EQ(ReadConferenceProperty(), stored);
 }
 
-TEST_F(LayoutEditorTest, AnUnchangedOpenAndCloseWritesOnlyTheCustomColoursAndEmptiesBothLists) {
+// The display's lists show the editor's ten sample rows while it is open and
+// the operator's lists again once it closes; the operator's list tables hold
+// their own rows throughout, none of the samples.
+TEST_F(LayoutEditorTest, AnUnchangedOpenAndCloseWritesOnlyTheCustomColoursAndLeavesTheOperatorsListsAlone) {
+  for (Table* list : {&speakers_, &replies_}) {
+    list->Append();
+    list->SetFieldValue("EntryOrderNumber", 1);
+    list->SetFieldValue("DelegateUnitID", 1004);
+    list->SetFieldValue("DelegateName", QStringLiteral("Ines Berg"));
+    list->Post();
+  }
   SettingsStore& store = OpenedSettingsRegistry();
   std::vector<std::string> before = store.GetValueNames();
   QColorDialog::setCustomColor(3, QColor(0x11, 0x22, 0x33));
   store.WriteString("UserDefinedColor3", "ColorD=332211");
   before.push_back("UserDefinedColor3");
+  display_->SetSpeakerCount(1);
+  display_->SetReplyCount(1);
   TConfigureMainDisplayForm& e = Open();
-  EXPECT_EQ(Rows("SpeakerList.db"), "10\n");
-  EXPECT_EQ(Rows("ReplyList.db"), "10\n");
-  EXPECT_EQ(test::Sqlite(folder_ / "SpeakerList.db",
-                         "SELECT SeatNumber, DelegateFunction FROM SpeakerList WHERE EntryOrderNumber=9"),
-            "Seat_9|Function_9\n");
+  TScDBGrid& shown = display_->SpeakerListTable().State();
+  EXPECT_EQ(display_->SpeakerListTable().Rows(), 10);
+  EXPECT_EQ(display_->ReplyListTable().Rows(), 10);
+  EXPECT_EQ(shown.CellText(9, 0), "Seat_9");
+  EXPECT_EQ(shown.CellText(9, 3), "Function_9");
+  EXPECT_EQ(display_->NumberOfSpeakersInQueueLabel().Label().Caption(), "10");
+  // The operator's count changes meanwhile: the preview keeps its own.
+  display_->SetSpeakerCount(2);
+  EXPECT_EQ(display_->NumberOfSpeakersInQueueLabel().Label().Caption(), "10");
+  EXPECT_EQ(Rows("SpeakerList.db"), "1\n");
+  EXPECT_EQ(Rows("ReplyList.db"), "1\n");
   EXPECT_EQ(display_->MatterLabel().Label().Caption(), "Abcdefgh...");
   EXPECT_TRUE(e.close());
-  EXPECT_EQ(Rows("SpeakerList.db"), "0\n");
-  EXPECT_EQ(Rows("ReplyList.db"), "0\n");
+  EXPECT_EQ(display_->SpeakerListTable().Rows(), 1);
+  EXPECT_EQ(shown.CellText(0, 1), "Ines Berg");
+  EXPECT_EQ(display_->ReplyListTable().Rows(), 1);
+  EXPECT_EQ(display_->NumberOfSpeakersInQueueLabel().Label().Caption(), "2");
+  EXPECT_EQ(display_->NumberOfReplicatesLabel().Label().Caption(), "1");
+  EXPECT_EQ(Rows("SpeakerList.db"), "1\n");
+  EXPECT_EQ(Rows("ReplyList.db"), "1\n");
   EXPECT_EQ(display_->MatterLabel().Label().Caption(), "");
-  EXPECT_GE(listsChanged_, 2);
   std::vector<std::string> after = store.GetValueNames();
   std::vector<std::string> added;
   for (const std::string& name : after)
