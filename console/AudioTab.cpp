@@ -389,6 +389,10 @@ void AudioTab::ConnectHandlers() {
   box.OnDropDown = [this](QObject* s) { AudioSettingsSelectScComboBoxDropDown(s); };
   box.OnClick = OperatorStep::Guard([this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); });
   box.OnKeyPress = [this](QObject* s, char32_t& key) { AudioSettingsSelectScComboBoxKeyPress(s, key); };
+  // What is typed here is a new name for the shown preset, not a search:
+  // a completion would choose the preset the typing begins like, and the
+  // rename would then act on that one.
+  box.SetAutoComplete(false);
   // Focus and page events also come while the window's children are taken
   // down, after this window's own part is gone: they are dropped then.
   const std::weak_ptr<int> alive = handlersAlive_;
@@ -883,9 +887,10 @@ void AudioTab::RenameCurrentPreset(Table& table) {
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
   AudioPresetTable presets(table);
   const QString name = QString::fromStdString(box.Text());
-  // The active preset is the one whose values were last activated: it
-  // keeps its place in the settings under its new name.
-  const bool active = !OwnEnabled(AudioSettingsExecuteScToolButton);
+  // The active preset is the one the settings name (its values were last
+  // activated): it keeps its place there under its new name, also when it
+  // was chosen again in the box meanwhile and Activate is lit.
+  const bool active = presets.Count() > 0 && presets.CurrentName() == RegistryPresetName();
   AudioPresetTable::NameCheck check;
   {
     ControlsOff quiet(table);

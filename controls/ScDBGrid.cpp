@@ -811,7 +811,17 @@ void TScDBGrid::MoveBy(int distance) {
     // Without record numbers: step record by record.
     for (int i = 0; i < std::abs(distance); ++i) distance > 0 ? dataset->Next() : dataset->Prior();
   } else {
-    GoToRow(*dataset, std::clamp(CurrentRow() + distance, 0, count - 1));
+    const int target = std::clamp(CurrentRow() + distance, 0, count - 1);
+    auto* table = dynamic_cast<Table*>(dataset);
+    if (target == CurrentRow() && target == dataset->NewRowAt() && table && table->Modified()) {
+      // The row being added stands at the edge the move points past (the
+      // only row of an empty list, say): the operator leaves it all the
+      // same, and a typed row is written as a move onto another row writes
+      // it. An untouched one stays to be typed into.
+      table->Post();
+    } else {
+      GoToRow(*dataset, target);
+    }
   }
   KeepCurrentInView();
   UpdateScrollBar();

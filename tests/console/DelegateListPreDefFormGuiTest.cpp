@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTest>
 
 #include "console/PreDefListsHost.h"
 #include "controls/ScDBGridWidget.h"
@@ -18,6 +19,7 @@
 #include "engine/TimeTexts.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
@@ -213,6 +215,65 @@ TEST(TDelegateListPreDefForm, TheGroupColourComesFromTheColourDialog) {
   int down = Qt::Key_Down;
   e.form->GridKeyDown(e.form->DLOrgDBGrid, org, down, Qt::NoModifier);
   EXPECT_EQ(down, 0) << "the colour column takes no other key";
+}
+
+// Typed by the operator's keys: the first line of an empty list is stored by
+// Down as every later line is, Insert then opens a new line, and Escape
+// drops only the line being typed.
+TEST(TDelegateListPreDefForm, TheFirstLineOfAnEmptyListIsKeptLikeEveryOther) {
+  Editor e;
+  e.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(e.form.get()));
+  // Keys go where the keyboard is: the cell's editor while one is open.
+  auto keys = [](TScDBGridWidget* grid, const QString& text, int key) {
+    grid->setFocus();
+    for (QChar c : text) {
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+      QTest::keyClick(to, c.toLatin1());
+    }
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+    QTest::keyClick(to, static_cast<Qt::Key>(key));
+  };
+  auto insertLine = [&](TScDBGridWidget* grid, const QString& text, int key) {
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    keys(grid, text, key);
+  };
+
+  e.form->PreDefTableScPageControl->State().SetActivePageIndex(2);
+  TScDBGridWidget* regions = e.form->DLRegionDBGrid;
+  Table& regionTable = e.dm1->RegionTable;
+  const auto stored = [&] {
+    return test::Sqlite(e.folder / "Region.db", "SELECT RegionName FROM Region ORDER BY RegionName;");
+  };
+  insertLine(regions, QStringLiteral("North"), Qt::Key_Down);
+  EXPECT_EQ(stored(), "North\n") << "Down stores the first line";
+  regions->setFocus();
+  QTest::keyClick(regions, Qt::Key_Insert);
+  EXPECT_EQ(regionTable.ShownRowCount(), 2) << "Insert adds a new line";
+  keys(regions, QStringLiteral("South"), Qt::Key_Down);
+  // Every line is stored: closing has nothing to ask.
+  bool canClose = true;
+  e.form->FormCloseQuery(e.form.get(), canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_TRUE(e.asked.empty());
+  EXPECT_EQ(stored(), "North\nSouth\n");
+  EXPECT_EQ(regionTable.RecordCount(), 2);
+
+  // A refused time and Escape: the stored line stays.
+  e.form->PreDefTableScPageControl->State().SetActivePageIndex(3);
+  TScDBGridWidget* times = e.form->DLSpeakTimeDBGrid;
+  Table& timeTable = e.dm1->SpeakingTimeTable;
+  const auto storedTimes = [&] {
+    return test::Sqlite(e.folder / "SpeakingTime.db", "SELECT SpeakingTimeData FROM SpeakingTime;");
+  };
+  insertLine(times, QStringLiteral("00:00:45"), Qt::Key_Down);
+  EXPECT_EQ(storedTimes(), "45000\n");
+  insertLine(times, QStringLiteral("99:99:99"), Qt::Key_Escape);
+  e.form->FormCloseQuery(e.form.get(), canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(storedTimes(), "45000\n");
+  EXPECT_EQ(timeTable.RecordCount(), 1);
 }
 
 }  // namespace

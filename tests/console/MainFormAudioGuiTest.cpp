@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QString>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -484,6 +485,66 @@ TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOne
   EXPECT_EQ(boxes_, std::vector<QString>{"A preset name has 1 to 32 characters"});
   EXPECT_EQ(presets.Names(), (QStringList{"Great hall", "Standard"}));
   EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
+}
+
+// Typed by the operator's keys into the box: a name typed over the shown
+// preset renames that preset, never another one whose name the typing
+// begins; renaming the active preset moves the setting with it whether or
+// not Activate is lit, and the next start activates it under its new name.
+TEST_F(MainFormAudioTest, ATypedNameRenamesTheShownPresetAndTheActiveOneStaysTheHalls) {
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
+  TMainForm& f = *form_;
+  CentralUnitParameters& p = ProgramCentralUnitParameters();
+  AudioPresetTable presets(DM1->AudioSettingsTable);
+  AudioPresetTable::Values night = AudioPresetTable::CurrentValues(p);
+  night[2] = 18;  // CUMaster
+  night[18] = 9;  // DULooseTalkTime
+  ASSERT_EQ(presets.Add("Night", night), AudioPresetTable::NameCheck::Ok);
+  ChooseInBox("Night");
+  f.Audio().AudioSettingsExecuteScToolButton->Click();
+  ASSERT_EQ(Selected(), "Night");
+  auto names = [&presets] { return presets.Names().join(QChar(',')).toStdString(); };
+  TScComboBoxWidget* box = f.Audio().AudioSettingsSelectScComboBox;
+  auto type = [box](const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(20, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+
+  // "Dawn" begins as "Default" does: typed over "Night", it renames "Night".
+  type(QStringLiteral("Dawn"));
+  EXPECT_EQ(names(), "Dawn,Default");
+  EXPECT_EQ(presets.CurrentName().toStdString(), "Dawn");
+  EXPECT_EQ(box->ComboState().Text(), "Dawn");
+  EXPECT_EQ(Selected(), "Dawn");
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsExecuteScToolButton));
+
+  // The active preset chosen again in the box lights Activate; renamed, it
+  // keeps the setting all the same, also after a refused first try.
+  ChooseInBox("Dawn");
+  ASSERT_TRUE(Enabled(f.Audio().AudioSettingsExecuteScToolButton));
+  type(QStringLiteral("Default"));
+  EXPECT_EQ(boxes_, std::vector<QString>{"The name is already used"});
+  EXPECT_EQ(names(), "Dawn,Default");
+  type(QStringLiteral("Evening"));
+  EXPECT_EQ(names(), "Default,Evening");
+  EXPECT_EQ(Selected(), "Evening");
+
+  // Another preset renamed leaves the setting where it is.
+  ChooseInBox("Default");
+  type(QStringLiteral("Early"));
+  EXPECT_EQ(names(), "Early,Evening");
+  EXPECT_EQ(Selected(), "Evening");
+
+  // The next start takes the hall's preset under its new name.
+  CloseWindow();
+  sim_.Stop();
+  ClearBlock();
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
+  EXPECT_EQ(form_->Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Evening");
+  EXPECT_EQ(p.volume.value, 18);
+  EXPECT_EQ(p.looseTalk.value, 9);
 }
 
 TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheActiveOne) {
