@@ -49,6 +49,8 @@ void MeetingHost::PresenceChangesWaiting(PresenceWaitSource source, const QStrin
   if (onPresenceWait_) onPresenceWait_(PresenceChangesWaitingText());
 }
 
+bool MeetingHost::PresenceChangesWait() const { return presenceWaits_.load() || AttendanceLinesOnTheirWay(); }
+
 QString MeetingHost::PresenceChangesWaitingText() const {
   QStringList parts;
   for (const QString& names : presenceWaiting_)

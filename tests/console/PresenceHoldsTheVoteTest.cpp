@@ -80,5 +80,65 @@ TEST(HeldVote, ALastingSeatRowErrorIsToldOnceOverTenPasses) {
   EXPECT_EQ(boxes, 1);
 }
 
+// A departure the reader has read whole holds a vote's end from that moment:
+// while its hand-off waits for the main thread (busy meanwhile, as with
+// another program's lock on a table), through a refusal of the tables, until
+// its commit is through. The vote's final count never sees neither.
+TEST(HeldVote, ALineReadWholeHoldsTheVotesEndUntilItsCommitIsThrough) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused at first" : "taken at once");
+    MeetingHost meeting;
+    test::DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+    db.AddSeat(1, 1001, a, a, "Yes");
+    // The delegate data module tells the meeting host, as in the program.
+    db.dm1.reset();
+    db.dm1 = std::make_unique<TDM1>(db.session, meeting, &db.engine, db.folders);
+    db.StartRunTimeTables();
+    db.dm1->SetDelegatePresent(a, "Yes");
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    test::WriteFileText(attendance / "registrations.txt",
+                        QDate::currentDate().toString("MM-dd-yyyy").toStdString() + " 09:08:07,12,01:EXIT (01)\r\n");
+    test::BoxRecorder boxes;
+    if (refused)
+      SetFileFaultHook([](const fs::path& target) {
+        return target.filename().string().rfind("Delegate.DB", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+      });
+    meeting.TakeSettings([] {
+      MainFormSettings settings;
+      settings.AutomaticAttendance_RITA30_DepartureTerminal = "EXIT";
+      return settings;
+    }());
+    ASSERT_FALSE(meeting.PresenceChangesWait());
+    auto reader = std::make_unique<autoattendance_rita30>(attendance.string(), "registrations.txt", *db.dm1,
+                                                          [](std::int32_t, bool, const std::string&) {});
+    reader->Start();
+    SetProgramAttendanceReader(reader.get());
+    // The main thread serves no event yet: the reader reads the line and
+    // waits in its hand-off. The engine's final sweep, on its own thread,
+    // asks meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!meeting.PresenceChangesWait() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(fs::exists(attendance / "registrations.txt.reading")) << "the reader has not taken the file";
+    EXPECT_TRUE(meeting.PresenceChangesWait()) << "the vote's end did not wait for a departure read whole";
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+    if (refused) {
+      ASSERT_EQ(WaitProcessingEvents([&] { return reader->HandOffs() > 0; }, nullptr, 10s), WaitResult::Done);
+      EXPECT_TRUE(meeting.PresenceChangesWait()) << "refused, the departure held the vote no longer";
+      EXPECT_EQ(meeting.PresenceChangesWaitingText(), "Ann Lee (departed 09:08:07)");
+      SetFileFaultHook({});
+      EXPECT_TRUE(HandWaitingAttendanceLines(2s));
+    } else {
+      ASSERT_EQ(WaitProcessingEvents([&] { return reader->HandOffs() > 0; }, nullptr, 10s), WaitResult::Done);
+    }
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+    EXPECT_EQ(test::Sqlite(db.dataRoot / kSeatInformationFile, "SELECT IsPresent FROM SeatInformation"), "0\n");
+    EXPECT_FALSE(meeting.PresenceChangesWait()) << "written, the departure still holds the vote";
+    reader.reset();
+    SetFileFaultHook({});
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
