@@ -49,6 +49,8 @@ void MeetingHost::PresenceChangesWaiting(PresenceWaitSource source, const QStrin
   if (onPresenceWait_) onPresenceWait_(PresenceChangesWaitingText());
 }
 
+bool MeetingHost::PresenceChangesWait() const { return presenceWaits_.load() || AttendanceLinesOnTheirWay(); }
+
 QString MeetingHost::PresenceChangesWaitingText() const {
   QStringList parts;
   for (const QString& names : presenceWaiting_)
@@ -63,15 +65,9 @@ void MeetingHost::HandWaitingPresenceChangesAgain() {
   const bool queued = mainthread::Queue([queuedFlag = handAgainQueued_] {
     *queuedFlag = false;
     if (autoattendance_rita30* reader = ProgramAttendanceReader()) reader->HandAgainNow();
-    if (!DM3 || DM3->WaitingSeatRows().empty()) return;
-    const ShortLockWaits brief;
-    try {
-      DM3->WriteWaitingSeatRows();
-    } catch (const DatabaseError& error) {
-      // Still refused: the rows wait (their box was told), and the vote's
-      // next pass asks again.
-      if (error.Failure() != DatabaseFailure::Refused) throw;
-    }
+    // Still refused or failing, the rows wait (told once), and the vote's
+    // next pass asks again.
+    if (DM3) DM3->TryWaitingSeatRows();
   });
   if (!queued) *handAgainQueued_ = false;
 }

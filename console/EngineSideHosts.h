@@ -56,7 +56,9 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   bool UsePrioUnitAsPlatformMic() const override { return prioUnitAsPlatformMic_.load(); }
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) override;
   void ShowSpeakerListControl(int mode) override;
-  bool PresenceChangesWait() const override { return presenceWaits_.load(); }
+  // A change waits from the moment the attendance reader has read its line
+  // until it is in the seat table.
+  bool PresenceChangesWait() const override;
   // Queued to the main thread once at a time: the attendance reader's
   // waiting lines are handed again, and the seat rows that wait written,
   // each waiting only briefly for a lock another user holds.

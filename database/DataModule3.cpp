@@ -368,24 +368,27 @@ void TDM3::RetryWaitingLater() {
   if (!retry_) {
     retry_ = std::make_unique<QTimer>();
     retry_->setSingleShot(true);
-    QObject::connect(retry_.get(), &QTimer::timeout, [this] {
-      // The rows wait already: while another user holds the table's lock,
-      // a try that waited for it (to write, or to read the views again) as
-      // long as the operator's own write does would hold the window for
-      // seconds at every interval.
-      const ShortLockWaits brief;
-      try {
-        WriteWaitingSeatRows();
-      } catch (const DatabaseError& error) {
-        // Nothing in the timer's slot may throw: the rows would wait for
-        // good. They go on waiting; an error other than a refusal is told
-        // once.
-        if (error.Failure() != DatabaseFailure::Refused) TellSeatRowsError(error.what());
-        RetryWaitingLater();
-      }
-    });
+    QObject::connect(retry_.get(), &QTimer::timeout, [this] { TryWaitingSeatRows(); });
   }
   retry_->start(kWaitingRetryInterval);
+}
+
+void TDM3::TryWaitingSeatRows() {
+  if (waiting_.empty()) return;
+  // The rows wait already: while another user holds the table's lock, a try
+  // that waited for it (to write, or to read the views again) as long as the
+  // operator's own write does would hold the window for seconds at every
+  // interval, and at every pass of a vote held for them.
+  const ShortLockWaits brief;
+  try {
+    WriteWaitingSeatRows();
+  } catch (const DatabaseError& error) {
+    // Nothing here may throw: out of the timer's slot the rows would wait
+    // for good, and out of a held vote's pass each pass would open a box.
+    // They go on waiting; an error other than a refusal is told once.
+    if (error.Failure() != DatabaseFailure::Refused) TellSeatRowsError(error.what());
+    if (!retry_ || !retry_->isActive()) RetryWaitingLater();
+  }
 }
 
 void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates) {

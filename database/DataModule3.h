@@ -62,8 +62,14 @@ class TDM3 {
   // error told once.
   void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
   // Writes the seat rows that wait. Throws DatabaseError, naming the
-  // delegates, while the table still refuses them.
+  // delegates, while the table still refuses them: for the operator's own
+  // steps, which refuse to go on without them.
   void WriteWaitingSeatRows();
+  // Writes the seat rows that wait, for work nobody clicked (the retry
+  // timer, a held vote's passes): waits only briefly for another user's
+  // lock, and throws nothing. Rows the table still refuses go on waiting, an
+  // error other than a refusal is told once, and they are tried again.
+  void TryWaitingSeatRows();
   const std::vector<std::int32_t>& WaitingSeatRows() const { return waiting_; }
   static constexpr std::chrono::milliseconds kWaitingRetryInterval{5000};
   void ClearDelegateFromSeatInformation(std::int32_t delegateID);

@@ -24,7 +24,21 @@ std::unique_ptr<autoattendance_rita30> AttendanceReader;
 
 namespace {
 autoattendance_rita30* programReader = nullptr;
+// Hand-offs of lines read whole not yet through their first call on the
+// main thread, over every reader.
+std::atomic<int> handOffsOnTheirWay{0};
+
+// Counts one hand-off on its way for a scope.
+class OnTheirWay {
+ public:
+  OnTheirWay() { ++handOffsOnTheirWay; }
+  ~OnTheirWay() { --handOffsOnTheirWay; }
+  OnTheirWay(const OnTheirWay&) = delete;
+  OnTheirWay& operator=(const OnTheirWay&) = delete;
+};
 }  // namespace
+
+bool AttendanceLinesOnTheirWay() { return handOffsOnTheirWay.load() > 0; }
 
 void SetProgramAttendanceReader(autoattendance_rita30* reader) { programReader = reader; }
 
@@ -320,6 +334,13 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   // for them at every pass.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
   bool again = false;
+  // Read whole, the lines count for a vote from now on: its end waits while
+  // their first hand-off waits for the main thread (busy, perhaps, waiting
+  // for another program's lock), not only once the tables have refused them.
+  // By the time the call returns they are written, or the consumer has told
+  // that they wait.
+  std::optional<OnTheirWay> onTheirWay;
+  if (count > 0) onTheirWay.emplace();
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
     const mainthread::CallResult result = mainthread::Synchronize(
@@ -334,6 +355,7 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
           linesWait_ = applied == AttendanceApplied::Refused;
         },
         this);
+    onTheirWay.reset();
     ++handOffs_;
     if (result == mainthread::CallResult::NotRun) break;
     // Lines the consumer failed on are not read again: they would fail again on

@@ -239,6 +239,10 @@ void StopAttendanceReader();
 // for (none set: AttendanceReader). A reader freed takes itself out.
 void SetProgramAttendanceReader(autoattendance_rita30* reader);
 autoattendance_rita30* ProgramAttendanceReader();
+// Any thread: whether a reader has lines read whole whose first hand-off to
+// the main thread is not yet through (a vote's end waits for them as for
+// lines that wait for the tables).
+bool AttendanceLinesOnTheirWay();
 // Main thread: the lines the program's reader holds for the tables are
 // handed again now; waits, processing events, up to bound for that hand-off.
 // True when no line waits any more.

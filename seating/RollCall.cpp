@@ -110,6 +110,7 @@ void TRollCall::StartRollCall(int mode) {
   DisplayHoldTicks = 0;
   RollCallMode = mode;
   SavedSeats.clear();
+  written_.clear();
   std::vector<std::pair<std::int32_t, QVariant>> absent;
   {
     FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
@@ -118,7 +119,15 @@ void TRollCall::StartRollCall(int mode) {
     const auto saveSeats = [&] {
       for (seats.First(); !seats.Eof(); seats.Next()) {
         SavedSeats.push_back({FieldInt(seats, "DelegateUnitID"), FieldText(seats, "DelegatePresentLookup")});
-        if (SeatHasDelegate(seats)) absent.emplace_back(FieldInt(seats, "DelegateID"), dm1_.PresentNoText);
+        if (SeatHasDelegate(seats)) {
+          // The terminals' lines counted with the presence saved: the
+          // progress steps let lines in, and one applied after this seat was
+          // saved is a result of its own, which neither the start's "all
+          // absent" nor Cancel's restore may undo.
+          const std::int32_t delegateID = FieldInt(seats, "DelegateID");
+          absent.emplace_back(delegateID, dm1_.PresentNoText);
+          RememberPresence(delegateID, dm1_.PresentNoText);
+        }
         if (mode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != 0) {
           ScopedEdit edit(seats);
           seats.SetFieldValue("DelegateUnitID", 0);
@@ -133,10 +142,13 @@ void TRollCall::StartRollCall(int mode) {
       InOneWrite(seats, saveSeats);
     else
       saveSeats();
-    // Every seated delegate absent at once: one write, one refresh.
-    WriteDelegateField(dm1_, "Present", absent, true);
-    written_.clear();
-    for (const auto& [id, value] : absent) RememberPresence(id, value.toString());
+    // Every seated delegate absent at once: one write, one refresh. Read
+    // inside the write: a delegate a line was applied to since his seat was
+    // saved keeps what the line made of him.
+    WriteDelegateField(dm1_, "Present", absent, true, [this](std::int32_t id, const QVariant&) {
+      const auto found = written_.find(id);
+      return found != written_.end() && dm1_.AttendanceMarks(id) == found->second.terminalMarks;
+    });
     seats.First();
   }
   ReceivedUnits.clear();

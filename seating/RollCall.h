@@ -47,7 +47,9 @@ class TRollCall {
   // Marks every seated delegate absent, remembering each seat's unit and
   // presence (in the connect mode every unit number is erased), with the
   // progress window open, then calls the first seat. The queues start
-  // empty.
+  // empty. A delegate an access-terminal line was applied to after his seat
+  // was saved (the progress window lets events in) keeps the line's result,
+  // here and at Cancel.
   void StartRollCall(int mode);
   // Done: presence and unit numbers stay as the roll call left them.
   void FinishRollCall();

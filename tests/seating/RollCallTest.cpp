@@ -9,11 +9,14 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
+#include "engine/aa_rita30.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/DialogService.h"
 #include "platform/os/KillPoint.h"
 #include "platform/tables/TableEngine.h"
 #include "seating/WelcomeLine.h"
@@ -449,6 +452,68 @@ TEST(TRollCall, AKilledStartOrCancelLeavesTheUnitsAsBeforeOrAllChanged) {
         ::testing::KilledBySignal(SIGKILL), "kill point");
     EXPECT_EQ(data.Units(), c.after);
     EXPECT_EQ(data.Db("Seating.DB", "PRAGMA integrity_check"), "ok\n");
+  }
+}
+
+// The progress window of a whole-hall step lets events in at each of its
+// steps: the work given for a step runs there, as a terminal line the
+// reader hands over meanwhile is applied.
+class ProgressWithEvents : public HeadlessDialogService {
+ public:
+  std::map<int, std::function<void()>> atStep;
+  ProgressWithEvents() { InstallDialogService(this); }
+  ~ProgressWithEvents() override { InstallDialogService(nullptr); }
+  void StepProgress() override {
+    HeadlessDialogService::StepProgress();
+    const auto found = atStep.find(ProgressPosition());
+    if (found == atStep.end()) return;
+    const std::function<void()> work = found->second;
+    atStep.erase(found);
+    work();
+  }
+};
+
+// The start saves each seat's presence as its loop reaches the seat, and
+// its progress steps let the terminals' lines in: a departure applied after
+// the delegate's seat was saved, and an arrival likewise, are results of
+// their own. The start's "all absent" leaves the arrival, and Cancel puts
+// back neither; Done keeps both.
+TEST(TRollCall, LinesAppliedWhileTheStartSavesTheSeatsKeepTheirResultThroughCancelAndDone) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "done");
+    test::DelegateDatabase db;
+    RollCallHost seatingHost;
+    TRollCall rollCall(*db.dm1, seatingHost);
+    const std::int32_t anna = db.AddDelegate("Anna", "Berg", 1.0, 11);
+    const std::int32_t bo = db.AddDelegate("Bo", "Cole", 1.0, 12);
+    const std::int32_t cai = db.AddDelegate("Cai", "Dahl", 1.0, 13);
+    db.AddSeat(1, 1001, anna, anna);
+    db.AddSeat(2, 1002, bo, bo);
+    db.AddSeat(3, 1003, cai, cai);
+    db.dm1->SetDelegatePresent(anna, db.dm1->PresentYesText);
+    db.dm1->SetDelegatePresent(cai, db.dm1->PresentYesText);
+    db.dm1->SeatingTable.Refresh();
+    const auto presence = [&] { return db.Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"); };
+    ASSERT_EQ(presence(), "Yes,No,Yes\n");
+    const auto apply = [&](const char* identity, const char* terminal) {
+      std::vector<line_information> lines(1);
+      ASSERT_TRUE(autoattendance_rita30::ParseLine(
+          db.host.today.toString("MM-dd-yyyy").toStdString() + " 09:00:00," + identity + ",01:" + terminal + " (01)",
+          lines[0]));
+      ASSERT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
+    };
+    ProgressWithEvents progress;
+    // Anna's seat is saved at the first step, Bo's at the second.
+    progress.atStep[1] = [&] { apply("11", "EXIT"); };
+    progress.atStep[2] = [&] { apply("12", "GATE"); };
+    rollCall.StartRollCall(TRollCall::kTraditional);
+    EXPECT_TRUE(progress.atStep.empty()) << "the start stepped its progress fewer times";
+    EXPECT_EQ(presence(), "No,Yes,No\n") << "the start's \"all absent\" wrote over an arrival read meanwhile";
+    if (cancel)
+      rollCall.RestoreSeats();
+    else
+      rollCall.FinishRollCall();
+    EXPECT_EQ(presence(), cancel ? "No,Yes,Yes\n" : "No,Yes,No\n") << "a line's result was undone";
   }
 }
 
