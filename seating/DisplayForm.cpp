@@ -343,7 +343,7 @@ void TDisplayForm::SetCaptions() {
 void TDisplayForm::SetListSources(DataSource* speakers, DataSource* replies) {
   ownSpeakerList_ = speakers;
   ownReplyList_ = replies;
-  ShowListSources(speakers, replies);
+  if (!listPreview_) ShowListSources(speakers, replies);
 }
 
 void TDisplayForm::PreviewListSources(DataSource* speakers, DataSource* replies) {

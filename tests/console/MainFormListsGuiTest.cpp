@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "console/MainForm.h"
@@ -832,9 +833,16 @@ TEST_F(MainFormStartOverTest, LeavingVoteModeShowsTheEmptiedListsAtOnce) {
   voting.VoteControlStartVoteModeScToolButtonClick(voting.VoteControlStartVoteModeScToolButton);
   ASSERT_TRUE(voting.VoteModeActive()) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
   ASSERT_TRUE(Wait([] { return ProgressBarForm == nullptr; })) << "the vote-mode transfer window closes";
-  // The lists hold a row each when vote mode ends, and the windows show them.
-  ASSERT_TRUE(form.Engine()->AddToSpeakerList(1004));
-  ASSERT_TRUE(form.Engine()->AddToReplyList(1005));
+  // The lists hold a row each when vote mode ends (written as the windows
+  // write them, under the engine's locks), and the windows show them.
+  {
+    std::lock_guard<CriticalSection> speakers(form.Engine()->SpeakerListLock());
+    std::lock_guard<CriticalSection> replies(form.Engine()->ReplyListLock());
+    FillList(DM3->SpeakerListTable, {{1, 1004}});
+    FillList(DM3->ReplyListTable, {{1, 1005}});
+    form.Engine()->MarkSpeakerListChanged();
+    form.Engine()->MarkReplyListChanged();
+  }
   form.Lists().RefreshSpeakerList(0, 0);
   form.Lists().RefreshReplyList(0, 0);
   ASSERT_EQ(Shown(), "1 in speaker list, 1 rows, 1 replies; display 1 rows, 1, 1");
