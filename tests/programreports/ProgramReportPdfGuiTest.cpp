@@ -142,7 +142,7 @@ TEST(ProgramReportPdf, EveryReportTakesOversizedTexts) {
   }
 }
 
-// The agenda in its matter-number order (text order: "10" before "2").
+// The agenda in its matter-number order, by the numbers' values.
 TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   ReportData data;
   data.AddMatter("2", "Budget");
@@ -153,7 +153,7 @@ TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
   EXPECT_TRUE(pdf.lines[1].startsWith("Page: 1") || pdf.lines[1].contains("Page: 1")) << pdf.lines[1].toStdString();
   EXPECT_EQ(pdf.lines[2], "Order Matter");
-  EXPECT_EQ(pdf.lines.mid(3, 3), (QStringList{"1 Opening", "10 Closing", "2 Budget"}));
+  EXPECT_EQ(pdf.lines.mid(3, 3).join(u'|').toStdString(), "1 Opening|2 Budget|10 Closing");
 }
 
 // A matter wider than its column wraps onto further lines, the row growing
