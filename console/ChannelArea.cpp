@@ -227,7 +227,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   const HolderText text = NameHolder(unit, SeatOfUnit(host_.DataModule3(), unit), chairman, priority, prioAsPlatform);
   AudienceDisplay* display = host_.Display();
   const ChannelRow row = RowOf(*this, index);
-  row.free->setEnabled(unit != 0);
+  row.free->setEnabled(unit != 0 && releasesHeld_.isEmpty());
 
   auto speaker = [&](const QString& caption) {
     if (display) display->SetChannelSpeaker(index, caption);
@@ -297,7 +297,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   QStringList speakers;
   for (int i = 0; i < kChannelAreaRows; ++i) {
     const ChannelRow r = RowOf(*this, i);
-    if (!r.free->isEnabled()) continue;
+    if (!holders_.Held(i)) continue;
     if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && holders_.Holder(i) == priority) continue;
     speakers << r.edit->text();
   }
@@ -345,10 +345,19 @@ void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
     return;
   engine->ReleaseChannel(channel);
   RowOf(*this, channel).free->setEnabled(false);
-  if (unit == engine->GetPriorityUnit() && FreePlatformButton->isEnabled() &&
+  if (unit == engine->GetPriorityUnit() && holders_.Held(kPlatformChannel) &&
       host_.PriorityUnitIsPlatformMicrophone()) {
     engine->ClearPlatformSpeaker();
     FreePlatformButton->setEnabled(false);
+  }
+}
+
+void ChannelArea::HoldReleases(const QString& why) {
+  releasesHeld_ = why;
+  for (int i = 0; i < kChannelAreaRows; ++i) {
+    TScToolButtonWidget* button = RowOf(*this, i).free;
+    button->setEnabled(why.isEmpty() && holders_.Held(i));
+    button->setToolTip(why);
   }
 }
 

@@ -7,6 +7,7 @@
 // engine's notices of the channels. A leaving speaker's seconds are booked
 // into SeatInformation.
 
+#include <QString>
 #include <cstdint>
 
 #include "console/ChannelHolders.h"
@@ -68,6 +69,10 @@ class ChannelArea {
   void UpdateChannelHolder(int index, std::uint32_t unit);
   void SetFooterChannel(int index, bool on);
   void FreeAudioChannel1ButtonClick(QObject* sender);
+  // While a window the operator must answer first is open (the unit test),
+  // the release buttons are greyed, why given as their hint; an empty why
+  // gives each back as its channel's holder makes it.
+  void HoldReleases(const QString& why);
   void AudioChannelStatusAreaPanelResize(QObject* sender);
   // Once a second, from the main window's timer: each held speaking channel
   // counts the second.
@@ -86,6 +91,7 @@ class ChannelArea {
   ChannelAreaHost& host_;
   QObject* resizeWatcher_ = nullptr;
   ChannelHolders holders_;
+  QString releasesHeld_;  // why the release buttons are greyed; empty: they are not
 };
 
 }  // namespace vandrel

@@ -828,6 +828,12 @@ void DelegateListTab::DelegateListPreDefScToolbarButtonClick(QObject*) {
 
 void DelegateListTab::BuildFeeCache() {
   if (!Dm1() || !host_.Session()) return;
+  // No database open (its tables would not open): no fees, and nothing more
+  // to tell than the opening told.
+  if (!Dm1()->FeeTypeTable.Active()) {
+    feeCache_.clear();
+    return;
+  }
   reports::FeeCache cache;
   if (cache.Build(*host_.Session(), Dm1()->DatabaseFolder()))
     feeCache_ = cache.Entries();

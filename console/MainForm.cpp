@@ -893,6 +893,9 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   delegateList_->SetupDelegateGridColumns();
   delegateList_->LoadDelegateGridWidths();
   delegateList_->BuildFeeCache();
+  // The toolbars follow the tables now open (or none), not the tab shown last.
+  delegateList_->UpdateDelegateListButtons();
+  agenda_->UpdateAgendaButtons();
 }
 
 void TMainForm::EditSeatingListMenuClick(QObject*) {

@@ -5,6 +5,7 @@
 
 #include "camera/CameraSettingForm.h"
 #include "console/AttendanceReaderSwitch.h"
+#include "console/ChannelArea.h"
 #include "console/DelegateListPreDefForm.h"
 #include "console/MainForm.h"
 #include "console/MainFormClockwork.h"
@@ -17,6 +18,7 @@
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
+#include "engine/StringTable.h"
 #include "engine/aa_rita30.h"
 #include "engine/confcont.h"
 #include "platform/forms/Menus.h"
@@ -107,6 +109,13 @@ void TMainForm::TestDelegateUnitsMenuClick(QObject*) {
   // The 500 ms tick and the unit replies reach the window through its
   // program-wide pointer while it exists.
   TDelegateUnitTestForm test(this, Seating(), RunTimeTables());
+  // The test's window takes every click while it is open: the microphones'
+  // release buttons say so rather than look as if they could act.
+  channels_->HoldReleases(LoadStr(strChannelsHeldForUnitTest));
+  struct GiveBack {
+    ChannelArea& channels;
+    ~GiveBack() { channels.HoldReleases({}); }
+  } giveBack{*channels_};
   test.ShowModal();
 }
 

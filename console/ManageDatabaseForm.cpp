@@ -191,18 +191,22 @@ std::optional<QString> TManageDatabaseForm::AskForName() {
   input->SetCancelButtonCaption(LoadStr(strCancel63));
   input->SetPrompt(LoadStr(strEnterDatabaseName));
   DatabaseCommands commands(host_.Folders(), host_.FileOperation());
+  QString kept;
   for (;;) {
-    input->SetText(QString());
+    input->SetText(kept);
     if (input->ShowModal() != kModalOk) return std::nullopt;
     const QString name = input->GetText();
+    kept.clear();
     switch (commands.CheckName(name.toStdString())) {
       case DatabaseCommands::NameCheck::Free: return name;
       case DatabaseCommands::NameCheck::Used:
         formkit::MessageBox(LoadStr(strDatabaseNameUsed), MSGBOX_ICON_STOP);
         break;
       case DatabaseCommands::NameCheck::Invalid:
-        formkit::MessageBox(QStringLiteral("A database name cannot hold line breaks, \\ or /, nor be . or .."),
-                            MSGBOX_ICON_STOP);
+        // The name comes back for the operator to mend the one character
+        // the box names, rather than type it all again.
+        formkit::MessageBox(QString::fromStdString(DatabaseCommands::NameFault(name.toStdString())), MSGBOX_ICON_STOP);
+        kept = name;
         break;
     }
   }

@@ -115,6 +115,7 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
   SeatingTable.SetIndexName("bySeatNumber");
   SeatingSearchTable.SetIndexName("bySeatNumber");
   AgendaTable.SetIndexName("byMatterNumber");
+  AgendaTable.SetNumbersByValue(true);  // matter 2 before matter 10
   PhoneBookTable.SetIndexName("byEntryName");
   AudioSettingsTable.SetIndexName("byAudioPresetName");
 

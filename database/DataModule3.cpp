@@ -43,11 +43,6 @@ void ClearBatteryReading(Table& row) {
 
 }  // namespace
 
-struct TDM3::RunTimeValues {
-  std::int32_t unit = 0;         // the seat's unit when the values were read
-  std::vector<QVariant> values;  // in the order of kRunTimeFields
-};
-
 TDM3::TDM3(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
            const std::filesystem::path& dataRoot, const std::filesystem::path& programFolder)
     : DelegateUnitTestTable(session),
@@ -206,6 +201,13 @@ void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
   row.Commit();
 }
 
+TDM3::RunTimeValues TDM3::ReadRunTimeValues(const Table& t, int row) {
+  RunTimeValues values;
+  values.unit = t.ValueAt(row, t.FieldIndex("DelegateUnitID")).toInt();
+  for (const char* field : kRunTimeFields) values.values.push_back(t.ValueAt(row, t.FieldIndex(field)));
+  return values;
+}
+
 bool TDM3::RebuildSeatInformation() {
   if (host_.Status().VoteModeActive()) return false;
   if (rebuilding_) return false;
@@ -215,12 +217,9 @@ bool TDM3::RebuildSeatInformation() {
   // The run-time values of the seats that stay.
   std::map<std::int32_t, RunTimeValues> kept;
   const int idField = t.FieldIndex("SeatInfoID");
-  const int unitField = t.FieldIndex("DelegateUnitID");
-  for (int row = 0; row < t.RecordCount(); ++row) {
-    RunTimeValues& values = kept[t.ValueAt(row, idField).toInt()];
-    values.unit = t.ValueAt(row, unitField).toInt();
-    for (const char* field : kRunTimeFields) values.values.push_back(t.ValueAt(row, t.FieldIndex(field)));
-  }
+  for (int row = 0; row < t.RecordCount(); ++row) kept[t.ValueAt(row, idField).toInt()] = ReadRunTimeValues(t, row);
+  // The table is made anew from the seats: a row set aside is no more.
+  setAside_.clear();
   try {
     // All or nothing: a failure leaves the table as it was.
     TableTransaction transaction(session_, t.FilePath());
@@ -251,9 +250,15 @@ bool TDM3::RebuildSeatInformation() {
 void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Dataset& seating) {
   Table& t = Writer();
   if (!t.Locate("SeatInfoID", seatInfoID)) {
-    AddRow(seating, nullptr);
+    // A seat whose unit comes back (a roll call cancelled puts every unit
+    // back) has the run-time values it had, as a rebuild would keep them.
+    const auto aside = setAside_.find(seatInfoID);
+    AddRow(seating, aside == setAside_.end() ? nullptr : &aside->second);
+    if (aside != setAside_.end()) setAside_.erase(aside);
   } else if (IntOf(seating, "DelegateUnitID") == 0) {
+    const RunTimeValues values = ReadRunTimeValues(t, t.RecNo());
     t.Delete();
+    setAside_[seatInfoID] = values;
   } else {
     const std::int32_t unit = IntOf(seating, "DelegateUnitID");
     const bool unitCounts = unit >= FIRST_DELEGATE_UNIT_ID;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,9 +95,14 @@ class TDM3 {
   DataSource SeatInfoForVoteControlDataSource{&SeatInfoForVoteControlTable, "SeatInfoForVoteControlDataSource"};
 
  private:
-  struct RunTimeValues;
+  // The values the program gave a seat's row while it ran.
+  struct RunTimeValues {
+    std::int32_t unit = 0;         // the seat's unit when the values were read
+    std::vector<QVariant> values;  // in the order of the run-time fields
+  };
   Table& Writer();
   void AddRow(const Dataset& seating, const RunTimeValues* kept);
+  static RunTimeValues ReadRunTimeValues(const Table& t, int row);
   void FillDelegatePart(Table& row, const Dataset& delegate, bool unitCounts);
   void ClearDelegatePart(Table& row);
   void RefreshViews();
@@ -124,6 +130,9 @@ class TDM3 {
   QString YesText;
   std::string lastError_;
   bool rebuilding_ = false;
+  // The run-time values of the seats whose unit was taken away, by
+  // SeatInfoID, for the unit's return; until the next rebuild.
+  std::map<std::int32_t, RunTimeValues> setAside_;
   std::vector<std::int32_t> waiting_;  // delegates whose seat rows wait
   QString waitingTold_;                // the names of the last box
   std::string errorTold_;              // the last error told that was no refusal

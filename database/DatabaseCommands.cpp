@@ -1,6 +1,8 @@
 #include "database/DatabaseCommands.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "engine/StringTable.h"
@@ -22,6 +24,13 @@ constexpr const char* kRestoreRetired = ".Restore.old";
 
 bool IsWorkingFolder(const std::string& name) {
   return name == kBackupStage || name == kBackupRetired || name == kRestoreStage || name == kRestoreRetired;
+}
+
+// "U+0417": a character as the operator can look it up.
+std::string CodePointText(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
 }
 
 bool IsDirectoryAt(const fs::path& path) {
@@ -99,16 +108,34 @@ bool DatabaseCommands::IsNameFree(const std::string& name) const {
   return true;
 }
 
-bool DatabaseCommands::IsNameValid(const std::string& name) {
-  if (name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/') return false;
+std::string DatabaseCommands::NameFault(const std::string& name) {
+  if (name == "." || name == "..") return "A database name cannot be \"" + name + "\".";
+  const QString text = QString::fromUtf8(name);
+  if (text.toUtf8().toStdString() != name) return "A database name must be UTF-8 text; this one is not.";
+  const std::u32string characters = text.toStdU32String();
+  for (char32_t c : characters) {
+    if (c == '\r' || c == '\n') return "A database name cannot hold a line break.";
+    if (c < 0x20 || c == 0x7F) return "A database name cannot hold a control character (" + CodePointText(c) + ").";
+    if (c == '\\' || c == '/')
+      return std::string("A database name cannot hold the character \"") + static_cast<char>(c) + "\".";
+  }
   // The list file holds single-byte text: a name it cannot hold would make
   // the list unsavable.
   std::error_code error;
   EncodeListFile({name}, error);
-  return !error;
+  if (!error) return {};
+  for (char32_t c : characters) {
+    const std::string one = QString::fromStdU32String(std::u32string(1, c)).toStdString();
+    EncodeListFile({one}, error);
+    if (error)
+      return "A database name can hold only the Western European characters (code page 1252) the database list "
+             "is written in: \"" +
+             one + "\" (" + CodePointText(c) + ") is not one of them.";
+  }
+  return "The database list cannot hold this name.";
 }
+
+bool DatabaseCommands::IsNameValid(const std::string& name) { return NameFault(name).empty(); }
 
 DatabaseCommands::NameCheck DatabaseCommands::CheckName(const std::string& name) const {
   if (!IsNameValid(name)) return NameCheck::Invalid;
@@ -159,8 +186,7 @@ bool DatabaseCommands::CopyInto(const std::vector<std::string>& sources, const f
 DatabaseCommandResult DatabaseCommands::Create(const std::string& name, std::int32_t source) {
   switch (CheckName(name)) {
     case NameCheck::Used: return DatabaseCommandResult::Failed(LoadStr(strDatabaseNameUsed).toStdString());
-    case NameCheck::Invalid:
-      return DatabaseCommandResult::Failed("A database name cannot hold line breaks, \\ or /, nor be . or ..");
+    case NameCheck::Invalid: return DatabaseCommandResult::Failed(NameFault(name));
     case NameCheck::Free: break;
   }
   fs::path from;
@@ -199,8 +225,7 @@ DatabaseCommandResult DatabaseCommands::Rename(std::int32_t index, const std::st
     return DatabaseCommandResult::Failed("The database is not in the list.");
   switch (CheckName(name)) {
     case NameCheck::Used: return DatabaseCommandResult::Failed(LoadStr(strDatabaseNameUsed).toStdString());
-    case NameCheck::Invalid:
-      return DatabaseCommandResult::Failed("A database name cannot hold line breaks, \\ or /, nor be . or ..");
+    case NameCheck::Invalid: return DatabaseCommandResult::Failed(NameFault(name));
     case NameCheck::Free: break;
   }
   std::string& line = folders_.DatabaseList[static_cast<size_t>(index) * 2];

@@ -55,8 +55,10 @@ class DatabaseCommands {
   // Exactly equal display names clash (case counts); any other name is free.
   bool IsNameFree(const std::string& name) const;
   // A display name is one line of the list file and is shown as a folder's
-  // name: line breaks, other control characters, separators and the names
-  // "." and ".." are refused.
+  // name: line breaks, other control characters, separators, the names "."
+  // and "..", and characters the list file's code page lacks are refused.
+  // The text says why, naming the character; empty for a sound name.
+  static std::string NameFault(const std::string& name);
   static bool IsNameValid(const std::string& name);
   NameCheck CheckName(const std::string& name) const;
   // "\DB_n" for the smallest n from 1 whose folder does not exist.

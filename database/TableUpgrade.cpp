@@ -158,6 +158,12 @@ fs::path TableUpgrade::TemplateFolder() const { return ProgramFolder / DATABASE_
 void TableUpgrade::UpgradeTables() {
   failedFolders_.clear();
   OtherDatabaseErrors.clear();
+  // A database whose folder is gone has no table to bring up to date or to
+  // add: the folder is what is missing, not a template.
+  std::error_code error;
+  if (!DatabaseFolder.empty() && !fs::is_directory(DatabaseFolder, error))
+    throw DatabaseError("The database folder " + DatabaseFolder.string() + " does not exist" +
+                        (error ? " (" + error.message() + ")" : std::string()) + ": its tables cannot be opened.");
   UpgradeDelegateTables();
   UpgradeOrganisationTables();
   UpgradeFeeTables();

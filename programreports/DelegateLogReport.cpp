@@ -112,6 +112,10 @@ TDelegateLogReport::TDelegateLogReport(const DelegateLogReportInput& input, int 
   PlaceBeside(PageCaptionRgLabel, AddSysData(ColumnHeaderBand1, rgsPageNumber, 0, 0));
 
   RgBand1 = AddBand(rbDetail, 6, QStringLiteral("RgBand1"));
+  // A delegate's stays stand together under his name: the band starts a new
+  // page rather than break, and one longer than a page names him again.
+  RgBand1->KeepOnOnePage = true;
+  RgBand1->RepeatFixedControlsWhenContinued = true;
 }
 
 TRgLabel* TDelegateLogReport::AddColumnCaption(const QString& name, double left, int captionId) {

@@ -253,7 +253,8 @@ void TRgCustomBand::Print() {
         for (const auto& control : printables_) {
           if (!control->IsEnabled()) continue;
           Expanded = 0;
-          if (first || !control->Finished) control->Print(r.CurrentX, r.CurrentY);
+          if (first || !control->Finished || (RepeatFixedControlsWhenContinued && !control->Stretches()))
+            control->Print(r.CurrentX, r.CurrentY);
           allDone = allDone && control->Finished;
           MaxExpanded = std::max(MaxExpanded, Expanded);
         }

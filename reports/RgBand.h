@@ -57,6 +57,10 @@ class TRgCustomBand : public TRgComponent {
   bool ForceNewColumn = false;
   bool AlignToBottom = false;
   bool KeepOnOnePage = false;
+  // A band longer than a page goes on in the next column: its controls that
+  // do not stretch (a name, a title) are printed there again, so the rest
+  // stands under them rather than under nothing.
+  bool RepeatFixedControlsWhenContinued = false;
   bool PreCaluculateBandHeight = false;
   BeforePrintEvent BeforePrint;
   AfterPrintEvent AfterPrint;

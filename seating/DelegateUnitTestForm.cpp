@@ -649,16 +649,31 @@ void TDelegateUnitTestForm::FinishTest() {
   PrintButton->setEnabled(true);
   SetSettingsEnabled(true);
 
-  if (durability)
-    SummaryText = LoadStr(LostUnitCount > 0 ? strUnitTestEnduranceFailed : strUnitTestEndurancePassed);
-  else
-    SummaryText = LoadStr(LostUnitCount > 0     ? strUnitTestContactFailed
-                          : WarnedUnitCount > 0 ? strUnitTestContactPassedWithMisses
-                                                : strUnitTestContactPassed);
+  // Only a run that tested every unit it was given passes; a unit left out
+  // is counted, never taken for one that answered.
+  const QString paragraph = QStringLiteral("\r\n\r\n");
+  auto notTested = [this](int id) {
+    return QString::asprintf(LoadStr(id).toUtf8().constData(), NotTestedUnitCount, UnitCount);
+  };
+  if (LostUnitCount > 0) {
+    SummaryText = LoadStr(durability ? strUnitTestEnduranceFailed : strUnitTestContactFailed);
+    if (NotTestedUnitCount > 0) SummaryText += paragraph + notTested(strUnitTestSomeNotTested);
+  } else if (NotTestedUnitCount > 0) {
+    SummaryText = notTested(durability ? strUnitTestEnduranceIncomplete : strUnitTestContactIncomplete);
+  } else if (durability) {
+    SummaryText = LoadStr(strUnitTestEndurancePassed);
+  } else {
+    SummaryText = LoadStr(WarnedUnitCount > 0 ? strUnitTestContactPassedWithMisses : strUnitTestContactPassed);
+  }
   if (total < TestTime && FailedUnitCount != UnitCount && !ranOutOfUnits_)
-    SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestStoppedEarly);
-  if (DisturbedTries > 0) SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestLineWasSilent);
-  if (leftOutForMicrophone > 0) SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestMicrophonesLeftOut);
+    SummaryText += paragraph + LoadStr(strUnitTestStoppedEarly);
+  // The tries the central unit spoiled were made again, unless it was still
+  // silent when the run ended.
+  if (LinePaused)
+    SummaryText += paragraph + LoadStr(strUnitTestLineSilentAtEnd);
+  else if (DisturbedTries > 0)
+    SummaryText += paragraph + LoadStr(strUnitTestLineWasSilent);
+  if (leftOutForMicrophone > 0) SummaryText += paragraph + LoadStr(strUnitTestMicrophonesLeftOut);
   LinePaused = false;
   TellAfterTheNotices(SummaryText + QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestBatteryWarning),
                       MSGBOX_ICON_INFORMATION);

@@ -46,14 +46,48 @@ int CompareText(const QString& a, const QString& b, bool caseInsensitive) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Texts in runs of digits and runs of other characters: digit runs compare
+// by value, other runs as CompareText does. Of texts equal so, the one whose
+// first differing number has fewer leading zeros comes first ("2" before "02").
+int CompareTextNumbersByValue(const QString& a, const QString& b, bool caseInsensitive) {
+  auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  int zeros = 0;
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = isDigit(a[i]), db = isDigit(b[j]);
+    if (da != db) return CompareText(a.mid(i, 1), b.mid(j, 1), caseInsensitive);  // as the characters
+    qsizetype ei = i, ej = j;
+    while (ei < a.size() && isDigit(a[ei]) == da) ++ei;
+    while (ej < b.size() && isDigit(b[ej]) == db) ++ej;
+    if (da) {
+      qsizetype zi = i, zj = j;
+      while (zi + 1 < ei && a[zi] == QLatin1Char('0')) ++zi;
+      while (zj + 1 < ej && b[zj] == QLatin1Char('0')) ++zj;
+      const qsizetype li = ei - zi, lj = ej - zj;
+      if (li != lj) return li < lj ? -1 : 1;
+      if (int c = QStringView(a).sliced(zi, li).compare(QStringView(b).sliced(zj, lj)); c != 0) return c < 0 ? -1 : 1;
+      if (zeros == 0 && zi - i != zj - j) zeros = zi - i < zj - j ? -1 : 1;
+    } else if (int c = CompareText(a.mid(i, ei - i), b.mid(j, ej - j), caseInsensitive); c != 0) {
+      return c;
+    }
+    i = ei;
+    j = ej;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return zeros;
+}
+
 // Nulls first, then numbers (times count as their milliseconds), then texts.
-int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
+int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive, bool numbersByValue = false) {
   bool an = a.isNull(), bn = b.isNull();
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
   auto rank = [](const QVariant& v) { return v.metaType().id() == QMetaType::QString ? 1 : 0; };
   int ra = rank(a), rb = rank(b);
   if (ra != rb) return ra < rb ? -1 : 1;
-  if (ra == 1) return CompareText(a.toString(), b.toString(), caseInsensitive);
+  if (ra == 1)
+    return numbersByValue ? CompareTextNumbersByValue(a.toString(), b.toString(), caseInsensitive)
+                          : CompareText(a.toString(), b.toString(), caseInsensitive);
   auto number = [](const QVariant& v) -> double {
     if (v.metaType().id() == QMetaType::QTime) return v.toTime().msecsSinceStartOfDay();
     return v.toDouble();
@@ -134,6 +168,22 @@ void Table::SetIndexName(const std::string& name) {
   std::int64_t id = CurrentRow() ? CurrentRow()->id : -1;
   indexName_ = name;
   sortFields_ = SortFields();
+  Sort();
+  int at = FindRow(id);
+  current_ = at < 0 ? 0 : at;
+  eof_ = bof_ = rows_.empty();
+  RowsChanged();
+}
+
+void Table::SetNumbersByValue(bool on) {
+  if (on == numbersByValue_) return;
+  if (!Active()) {
+    numbersByValue_ = on;
+    return;
+  }
+  CheckBrowseMode();
+  std::int64_t id = CurrentRow() ? CurrentRow()->id : -1;
+  numbersByValue_ = on;
   Sort();
   int at = FindRow(id);
   current_ = at < 0 ? 0 : at;
@@ -325,7 +375,8 @@ void Table::Load() {
 int Table::Compare(const Row& a, const Row& b) const {
   const bool nocase = sortCaseInsensitive_;
   for (int field : sortFields_) {
-    int c = CompareValues(a.values[static_cast<size_t>(field)], b.values[static_cast<size_t>(field)], nocase);
+    int c = CompareValues(a.values[static_cast<size_t>(field)], b.values[static_cast<size_t>(field)], nocase,
+                          numbersByValue_);
     if (c != 0) return c;
   }
   return a.id == b.id ? 0 : (a.id < b.id ? -1 : 1);

@@ -47,6 +47,12 @@ class Table : public Dataset {
   // table the rows are re-sorted and the current row kept.
   void SetIndexName(const std::string& name);
   const std::string& IndexName() const { return indexName_; }
+  // Text keys of the current index compare their runs of digits by value
+  // ("2" before "10", "2.9" before "2.10"), the rest as the index does. The
+  // file's index keeps its own order: only this cursor's order changes. On
+  // an open table the rows are re-sorted and the current row kept.
+  void SetNumbersByValue(bool on);
+  bool NumbersByValue() const { return numbersByValue_; }
 
   // Derived fields, declared before Open. A calculated field gets its value
   // from OnCalcFields (SetFieldValue in the CalcFields state); a lookup field
@@ -214,6 +220,7 @@ class Table : public Dataset {
   std::vector<LookupLink> lookups_;
   std::vector<int> sortFields_;
   bool sortCaseInsensitive_ = false;
+  bool numbersByValue_ = false;
   std::uint64_t rowsVersion_ = 0;
 
   Table* master_ = nullptr;

@@ -154,6 +154,39 @@ TEST_F(MainFormAgendaTest, NextMatterAsksMovesOnStaysOnTheLastAndLeavesTheGridsR
   EXPECT_EQ(DM1->AgendaTable.RecNo(), 0);
 }
 
+// Ten matters and more: the grid and the walk to the next matter go by the
+// numbers' values (2 before 10, 2.9 before 2.10), not by their texts.
+TEST_F(MainFormAgendaTest, MattersGoInTheOrderOfTheirNumbersPastNine) {
+  ShowMatterOrder(true);
+  TMainForm& form = Form();
+  const QStringList numbers = {"1", "2", "2.1", "2.9", "2.10", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  QStringList stored = numbers;
+  std::reverse(stored.begin(), stored.end());
+  std::swap(stored[0], stored[7]);
+  for (const QString& number : stored) AddMatter(number, "Matter " + number);
+  form.MainScPageControl->State().SetActivePage(&form.AgendaTabSheet->State());
+  form.show();
+  TScDBGridWidget* grid = form.Agenda().AgendaDBGrid;
+  const std::vector<TScGridColumn> columns = grid->State().Columns();
+  const auto at = std::find_if(columns.begin(), columns.end(),
+                               [](const TScGridColumn& c) { return c.fieldName == "MatterOrderNumber"; });
+  ASSERT_NE(at, columns.end());
+  const int numberColumn = static_cast<int>(at - columns.begin());
+  QStringList shown;
+  for (int row = 0; row < grid->Rows(); ++row) shown << grid->State().CellText(row, numberColumn);
+  EXPECT_EQ(shown.join(u' ').toStdString(), numbers.join(u' ').toStdString());
+
+  StartConference();
+  QStringList walked{form.Agenda().CurrentMatter().Text};
+  for (int i = 1; i < numbers.size(); ++i) {
+    form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+    walked << form.Agenda().CurrentMatter().Text;
+  }
+  QStringList expected;
+  for (const QString& number : numbers) expected << number + ". Matter " + number;
+  EXPECT_EQ(walked.join(u'|').toStdString(), expected.join(u'|').toStdString());
+}
+
 TEST_F(MainFormAgendaTest, MakeCurrentTakesTheGridsRowAndAnErasedCurrentMatterStopsNext) {
   ShowMatterOrder(true);
   TMainForm& form = Form();

@@ -9,12 +9,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
 #include "console/DelegateListPreDefForm.h"
+#include "console/DelegateListTab.h"
 #include "console/MainForm.h"
+#include "console/ManageDatabaseForm.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -313,6 +317,76 @@ TEST_F(DelegateListTabTest, FittedColumnsStayFittedAfterTheDatabaseManager) {
   std::vector<int> after;
   for (const TScGridColumn& c : grid.Columns()) after.push_back(c.width);
   EXPECT_EQ(after, fitted);
+}
+
+// The database manager driven by the operator's clicks: a listed database
+// whose folder is gone is named as such, and back on a sound database the
+// delegate list's toolbar is as its rows make it, with no other tab shown.
+TEST_F(DelegateListTabTest, AMissingDatabaseFolderIsNamedAndTheToolbarFollowsEveryChange) {
+  setup_.printerCount = 1;
+  TMainForm& form = OpenWindow();
+  Add(QStringLiteral("Berg"));
+  form.show();
+  ShowTab();
+  QApplication::processEvents();
+  DelegateListTab& list = form.DelegateList();
+  QWidget* const buttons[] = {list.PrintDelegateListScToolbarButton,     list.ExportDelegateListScToolButton,
+                              list.DelegateListInserLineScToolbarButton, list.DelegateListDeleteLineScToolbarButton,
+                              list.DelegateListFindScToolbarButton,      list.DelegateListPreDefScToolbarButton};
+  for (QWidget* b : buttons) ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+  // A second database whose folder is not on disk.
+  DatabaseFolders& folders = *form.Folders();
+  folders.DatabaseList.insert(folders.DatabaseList.end(), {"Gone", "\\DB_9"});
+  ASSERT_FALSE(folders.SaveDatabaseList());
+  const std::filesystem::path gone = folders.DataRoot / "DB_9";
+  ASSERT_FALSE(std::filesystem::exists(gone));
+
+  // In the manager, the operator picks an entry and clicks Close.
+  auto choose = [&](int index) {
+    dialogseam::ScopedFormAnswerer show([](QWidget& w) -> std::optional<int> {
+      if (w.objectName() == "ManageDatabaseForm") return std::nullopt;
+      return kModalCancel;
+    });
+    bool driven = false;
+    std::function<void()> drive = [&] {
+      auto* manager = dynamic_cast<TManageDatabaseForm*>(QApplication::activeModalWidget());
+      if (!manager || !manager->isVisible()) {
+        QTimer::singleShot(10, drive);
+        return;
+      }
+      driven = true;
+      QListWidget* items = manager->AvailableDatabasesListBox;
+      const QRect row = items->visualItemRect(items->item(index));
+      QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+      QTest::mouseClick(manager->CloseButton, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, drive);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      if (auto* manager = dynamic_cast<TManageDatabaseForm*>(QApplication::activeModalWidget())) manager->done(0);
+    });
+    watchdog.start(5000);
+    form.ManageDatabaseMenu->trigger();
+    EXPECT_TRUE(driven);
+  };
+
+  choose(1);
+  ASSERT_FALSE(boxes_.empty());
+  const std::string told = boxes_.back().toStdString();
+  EXPECT_NE(told.find(gone.string()), std::string::npos) << told;
+  EXPECT_EQ(told.find("DBTemplates"), std::string::npos) << told;
+  EXPECT_EQ(boxes_.size(), 1u) << "one box, not one per failing step: "
+                               << QStringList(boxes_.begin(), boxes_.end()).join(u'|').toStdString();
+  for (QWidget* b : buttons) EXPECT_FALSE(b->isEnabled()) << "no tables: " << b->objectName().toStdString();
+
+  boxes_.clear();
+  choose(0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  ASSERT_TRUE(DM1->DelegateTable.Active());
+  EXPECT_EQ(DM1->DelegateTable.RecordCount(), 1);
+  for (QWidget* b : buttons) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {

@@ -185,6 +185,61 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
   form.AttachEngine(nullptr);
 }
 
+// While the unit test's window is open it takes every click: a live
+// channel's release button is greyed, and says why, rather than standing
+// enabled under a click that cannot reach it; it is back once the test closes.
+TEST_F(MainFormListsTest, TheUnitTestsWindowGreysTheReleaseButtonsAndSaysWhy) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  form.AttachEngine(&rig.Engine());
+  AddSeat(10, 1010, "Anna", "Berg", "Council");
+  form.show();
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
+  TScToolButtonWidget* release = form.Channels().FreeAudioChannel1Button;
+  ASSERT_TRUE(release->isEnabled());
+
+  bool shown = false, enabledWhileOpen = true;
+  QString why;
+  int clicksTaken = 0;
+  release->Button().OnClick = [&](QObject*) { ++clicksTaken; };
+  dialogseam::ScopedFormAnswerer show([](QWidget& w) -> std::optional<int> {
+    if (dynamic_cast<TDelegateUnitTestForm*>(&w)) return std::nullopt;
+    return kModalCancel;
+  });
+  std::function<void()> drive = [&] {
+    auto* test = dynamic_cast<TDelegateUnitTestForm*>(QApplication::activeModalWidget());
+    if (!test || !test->isVisible()) {
+      QTimer::singleShot(10, drive);
+      return;
+    }
+    shown = true;
+    enabledWhileOpen = release->isEnabled();
+    why = release->toolTip();
+    // The operator clicks the button where it stands in the main window.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      release->mapTo(&form, release->rect().center()));
+    // A holder that changes meanwhile leaves it greyed too.
+    form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
+    EXPECT_FALSE(form.Channels().FreeAudioChannel2Button->isEnabled());
+    test->done(kModalCancel);
+  };
+  QTimer::singleShot(0, drive);
+  form.TestDelegateUnitsMenuClick(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(enabledWhileOpen) << "enabled under a window that takes every click";
+  EXPECT_EQ(why,
+            "The delegate unit test is open: a microphone is switched off here once it is closed, or at its "
+            "unit meanwhile.");
+  EXPECT_EQ(clicksTaken, 0);
+  EXPECT_TRUE(release->isEnabled()) << "back once the test is closed";
+  EXPECT_TRUE(form.Channels().FreeAudioChannel2Button->isEnabled());
+  EXPECT_EQ(release->toolTip(), "");
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Anna Berg, Anna Berg");
+  form.AttachEngine(nullptr);
+}
+
 TEST_F(MainFormListsTest, SpeakingSecondsAreBookedIntoSeatInformation) {
   TMainForm form(nullptr, setup_);
   ProgramWindows windows(form);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <set>
@@ -58,11 +59,12 @@ struct Operator {
   int boxAnswer = kModalOk;
   std::vector<QString> boxes;
   std::vector<QString> prompts;
+  std::vector<QString> startTexts;  // the text each ask starts with
   dialogseam::ScopedFormAnswerer forms{[this](QWidget& widget) -> std::optional<int> {
     auto* input = dynamic_cast<TInputStringForm*>(&widget);
     if (!input) return kModalCancel;
     prompts.push_back(input->StringEditCaption->Caption());
-    EXPECT_TRUE(input->GetText().isEmpty()) << "every ask starts empty";
+    startTexts.push_back(input->GetText());
     if (names.empty()) return kModalCancel;
     std::optional<QString> name = names.front();
     names.pop_front();
@@ -134,7 +136,9 @@ TEST(TManageDatabaseForm, CreateRefusesUsedAndUnsafeNamesAndAsksAgain) {
   EXPECT_EQ(op.prompts, (std::vector<QString>(3, "Enter a name for the new database:")));
   ASSERT_EQ(op.boxes.size(), 2u);
   EXPECT_EQ(op.boxes[0], "The database name is already used!");
-  EXPECT_NE(op.boxes[1].indexOf("cannot"), -1);
+  EXPECT_EQ(op.boxes[1].toStdString(), "A database name cannot hold the character \"/\".");
+  // A used name is asked again from an empty text; a refused one is kept.
+  EXPECT_EQ(QStringList(op.startTexts.begin(), op.startTexts.end()).join(u'|').toStdString(), "||../x");
   EXPECT_EQ(host.ListFile(), "Standard\r\n\\DB_Standard\r\nCouncil\r\n\\DB_1\r\nstandard\r\n\\DB_2\r\n");
   EXPECT_EQ(test::ReadFileText(host.root / "DB_2" / "Delegate.db"), "empty delegates");
   EXPECT_EQ(Items(form), (QStringList{"Standard", "Council (*)", "standard"}));
@@ -154,6 +158,62 @@ TEST(TManageDatabaseForm, CreateRefusesUsedAndUnsafeNamesAndAsksAgain) {
   Click(form.RenameButton);
   EXPECT_EQ(Items(form), (QStringList{"Main", "Council (*)", "standard", "Copy of standard"}));
   EXPECT_TRUE(fs::is_directory(host.root / "DB_Standard"));
+}
+
+// A name the list file cannot hold, given by the operator's clicks: the box
+// names the character the list refuses, and the prompt comes back with the
+// name typed, for the operator to correct.
+TEST(TManageDatabaseForm, ANameOutsideTheListsCharactersIsRefusedNamingItAndKeptToCorrect) {
+  const struct {
+    const char* name;
+    const char* character;
+  } cases[] = {{"Заседание 2026", "\"З\""}, {"会议 2026", "\"会\""}, {"Łódź ärzt", "\"Ł\""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host;
+    TManageDatabaseForm form(nullptr, host);
+    form.show();
+    form.FormShow(&form);
+    std::vector<QString> boxes, shownTexts;
+    dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+      boxes.push_back(q.text);
+      return kModalOk;
+    });
+    // The name dialog is really shown; the operator types the name and
+    // clicks OK, then, asked again, clicks Cancel.
+    dialogseam::ScopedFormAnswerer show([](QWidget&) { return std::nullopt; });
+    int asks = 0;
+    std::function<void()> drive = [&] {
+      auto* input = dynamic_cast<TInputStringForm*>(QApplication::activeModalWidget());
+      if (!input || !input->isVisible()) {
+        QTimer::singleShot(10, drive);
+        return;
+      }
+      shownTexts.push_back(input->GetText());
+      if (++asks == 1) {
+        input->TextInput->setFocus();
+        input->SetText(QString::fromUtf8(c.name));
+        QTest::mouseClick(input->OKButton, Qt::LeftButton);
+        QTimer::singleShot(10, drive);
+      } else {
+        QTest::mouseClick(input->CancelButton, Qt::LeftButton);
+      }
+    };
+    QTimer::singleShot(0, drive);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    watchdog.start(5000);
+    QTest::mouseClick(form.AddButton, Qt::LeftButton);
+    ASSERT_EQ(asks, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].indexOf(QString::fromUtf8(c.character)), -1) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0].indexOf("line breaks"), -1) << boxes[0].toStdString();
+    EXPECT_EQ(QStringList(shownTexts.begin(), shownTexts.end()).join(u'|').toStdString(), std::string("|") + c.name);
+    EXPECT_EQ(Items(form).size(), 2) << "nothing was created";
+  }
 }
 
 TEST(TManageDatabaseForm, DeleteMovesTheMarkAndClosingOpensWhatTookItsPlace) {

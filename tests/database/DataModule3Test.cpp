@@ -262,6 +262,42 @@ TEST(DataModule3Test, ASeatGivenAnotherUnitKeepsNoReadingOfTheOldOne) {
   }
 }
 
+// A seat whose unit goes and comes back (a roll call that connects units,
+// cancelled, takes every unit away and then puts each back) keeps its
+// run-time row: the battery reading only with the same unit.
+TEST(DataModule3Test, ASeatWhoseUnitComesBackKeepsItsRunTimeValues) {
+  DelegateDatabase db;
+  for (int seat = 1; seat <= 3; ++seat) db.AddSeat(seat, 1000 + seat);
+  db.StartRunTimeTables();
+  SeatInfo(db,
+           "UPDATE SeatInformation SET AccumulatedSpeakingTime = 100 + SeatNumber, DUBatteryLevel = 150 + SeatNumber, "
+           "BatteryLevelUpdateTime = 46000.5, VoteResult = 2, VoteResultString = 'No'");
+  Refresh(db);
+  const char* query =
+      "SELECT group_concat(SeatNumber || ':' || DelegateUnitID || ':' || AccumulatedSpeakingTime || ':' || "
+      "DUBatteryLevel || ':' || BatteryLevelUpdateTime || ':' || ifnull(VoteResult, '-') || ':' || "
+      "ifnull(VoteResultString, '-'), '|') FROM (SELECT * FROM SeatInformation ORDER BY SeatNumber)";
+  Table& s = db.dm1->SeatingTable;
+  auto setUnit = [&](int seat, int unit) {
+    ASSERT_TRUE(s.Locate("SeatNumber", seat));
+    s.Edit();
+    s.SetFieldValue("DelegateUnitID", unit);
+    s.Post();
+  };
+  for (int seat = 1; seat <= 3; ++seat) setUnit(seat, 0);
+  EXPECT_EQ(SeatInfo(db, query), "\n");
+  setUnit(1, 1001);
+  setUnit(2, 1002);
+  setUnit(3, 1009);  // another unit: no reading of the old one
+  EXPECT_EQ(SeatInfo(db, query), "1:1001:101:151:46000.5:2:No|2:1002:102:152:46000.5:2:No|3:1009:103:0:0.0:2:No\n");
+
+  // A rebuild forgets what was set aside: a unit back after it starts anew.
+  setUnit(2, 0);
+  ASSERT_TRUE(db.dm3->RebuildSeatInformation());
+  setUnit(2, 1002);
+  EXPECT_EQ(SeatInfo(db, query), "1:1001:101:151:46000.5:2:No|2:1002:0:0:0.0:-:-|3:1009:103:0:0.0:2:No\n");
+}
+
 // A rebuild that fails (here the disk fills while it writes) leaves the
 // table as it was, and every view shows those rows, not the half-written ones.
 TEST(DataModule3Test, AFailedRebuildLeavesTheViewsShowingTheOldRows) {

@@ -57,25 +57,33 @@ TEST(DatabaseCommandsTest, CreateMakesTheNextFolderFromTheTemplatesAndNamesItInT
   EXPECT_EQ(home.folders.DatabaseList.back(), "\\DB_3");
 }
 
+// A refused name is told with its cause, naming the character where one is
+// the cause.
 TEST(DatabaseCommandsTest, NamesAreCheckedExactlyAndUnsafeOnesRefused) {
   Home home;
+  using Check = DatabaseCommands::NameCheck;
   const struct {
     std::string name;
-    DatabaseCommands::NameCheck check;
+    Check check;
+    const char* cause = "";  // in the refusal's text
   } cases[] = {
-      {"Standard", DatabaseCommands::NameCheck::Used},
-      {"standard", DatabaseCommands::NameCheck::Free},
-      {"Standard ", DatabaseCommands::NameCheck::Free},
-      {"", DatabaseCommands::NameCheck::Free},
-      {"Café 2027", DatabaseCommands::NameCheck::Free},
-      {"..", DatabaseCommands::NameCheck::Invalid},
-      {".", DatabaseCommands::NameCheck::Invalid},
-      {"..\\..\\etc", DatabaseCommands::NameCheck::Invalid},
-      {"a/b", DatabaseCommands::NameCheck::Invalid},
-      {"two\r\nlines", DatabaseCommands::NameCheck::Invalid},
-      {"tab\there", DatabaseCommands::NameCheck::Invalid},
-      {"\xE2\x82\xAC uro", DatabaseCommands::NameCheck::Free},             // in the list file's code page
-      {"\xE4\xB8\xAD\xE6\x96\x87", DatabaseCommands::NameCheck::Invalid},  // not in it
+      {"Standard", Check::Used},
+      {"standard", Check::Free},
+      {"Standard ", Check::Free},
+      {"", Check::Free},
+      {"Café 2027", Check::Free},
+      {"..", Check::Invalid, "cannot be \"..\""},
+      {".", Check::Invalid, "cannot be \".\""},
+      {"..\\..\\etc", Check::Invalid, "the character \"\\\""},
+      {"a/b", Check::Invalid, "the character \"/\""},
+      {"two\r\nlines", Check::Invalid, "a line break"},
+      {"tab\there", Check::Invalid, "a control character (U+0009)"},
+      {"\xE2\x82\xAC uro", Check::Free},  // in the list file's code page
+      {"\xE4\xB8\xAD\xE6\x96\x87", Check::Invalid, "\"\xE4\xB8\xAD\" (U+4E2D) is not one of them"},
+      {"Zas\xD0\xB5"
+       "dani\xD0\xB5",
+       Check::Invalid, "\"\xD0\xB5\" (U+0435)"},
+      {"\xFF\xFE", Check::Invalid, "UTF-8 text"},
   };
   const std::string before = home.ListFile();
   for (const auto& c : cases) {
@@ -85,6 +93,10 @@ TEST(DatabaseCommandsTest, NamesAreCheckedExactlyAndUnsafeOnesRefused) {
     DatabaseCommandResult created = home.commands.Create(c.name);
     EXPECT_FALSE(created);
     EXPECT_FALSE(created.error.empty());
+    EXPECT_NE(created.error.find(c.cause), std::string::npos) << created.error;
+    if (c.check == Check::Invalid) {
+      EXPECT_EQ(created.error, DatabaseCommands::NameFault(c.name));
+    }
     EXPECT_FALSE(home.commands.Rename(1, c.name));
   }
   EXPECT_EQ(home.ListFile(), before);

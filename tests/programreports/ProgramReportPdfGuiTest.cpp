@@ -3,7 +3,9 @@
 // order the caller left the table in.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "programreports/AgendaReport.h"
@@ -142,7 +144,7 @@ TEST(ProgramReportPdf, EveryReportTakesOversizedTexts) {
   }
 }
 
-// The agenda in its matter-number order (text order: "10" before "2").
+// The agenda in its matter-number order, by the numbers' values.
 TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   ReportData data;
   data.AddMatter("2", "Budget");
@@ -153,7 +155,7 @@ TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
   EXPECT_TRUE(pdf.lines[1].startsWith("Page: 1") || pdf.lines[1].contains("Page: 1")) << pdf.lines[1].toStdString();
   EXPECT_EQ(pdf.lines[2], "Order Matter");
-  EXPECT_EQ(pdf.lines.mid(3, 3), (QStringList{"1 Opening", "10 Closing", "2 Budget"}));
+  EXPECT_EQ(pdf.lines.mid(3, 3).join(u'|').toStdString(), "1 Opening|2 Budget|10 Closing");
 }
 
 // A matter wider than its column wraps onto further lines, the row growing
@@ -198,6 +200,65 @@ TEST(ProgramReportPdf, DelegateListFollowsTheCallersOrderAndFilter) {
   EXPECT_EQ(pdf.lines[2], "Last name First name Organisation Function Soc. seq. number");
   EXPECT_EQ(pdf.lines.mid(3), (QStringList{"Young Anna Blue", "Cole Kim Blue Chair 123-45", "Adams Zoe Blue"}));
   EXPECT_TRUE(delegates.Filtered());
+}
+
+}  // namespace
+
+namespace {
+
+// A list of three pages and more: a delegate's stays stand under his name,
+// on the page his name is on or, where they go on past a page's end, under
+// his name again; no stay line stands without its delegate.
+TEST(ProgramReportPdf, AttendanceAndFeeKeepEachDelegatesStaysUnderHisName) {
+  for (const bool fee : {false, true}) {
+    SCOPED_TRACE(fee ? "fee" : "attendance");
+    ReportData data;
+    data.reportHost.feeMethod = 0;
+    data.reportHost.feeCache = {{7, QStringLiteral("Period"), {{10, 5}}}};
+    // The last delegate came and went more often than a page has lines.
+    constexpr int kDelegates = 40;
+    auto staysOf = [](int n) { return n == kDelegates ? 70 : 4; };
+    for (int n = 1; n <= kDelegates; ++n) {
+      const std::int32_t id = data.AddDelegate("Ann", QString::asprintf("Person%02d", n));
+      data.SetDelegateDetails(id, "Member", "123-45");
+      for (int stay = 0; stay < staysOf(n); ++stay) {
+        data.dm1->LogDelegateArrived(id, n, QString::asprintf("%02d:%02d:00", 8 + stay / 6, stay % 6 * 10));
+        data.dm1->LogDelegateDeparted(id, n, QString::asprintf("%02d:%02d:00", 8 + stay / 6, stay % 6 * 10 + 5));
+      }
+    }
+    data.dm1->DelegateTable.First();
+    std::unique_ptr<TProgramReport> report;
+    if (fee)
+      report = std::make_unique<vandrel::reports::TFeeReport>(data.LogInput());
+    else
+      report = std::make_unique<vandrel::reports::TAttendingReport>(data.LogInput());
+    const auto file = vandrel::test::MakeTempFolder("pdf") / (fee ? "fee-pages.pdf" : "attendance-pages.pdf");
+    TRgPDFDocumentFilter writer(QString::fromStdString(file.string()));
+    ASSERT_TRUE(report->ExportToFilter(writer));
+    const QString text = QString::fromStdString(pdfpeers::RunTool("pdftotext -layout '" + file.string() + "' -"));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3) << text.toStdString();
+    // A stay's line ends in its times (arrival and departure, or time and fee).
+    const QRegularExpression stay(fee ? QStringLiteral(R"(^\s*(\d+)\s.*\d\d:\d\d\s+(?:\d+|-+)\s*$)")
+                                      : QStringLiteral(R"(^\s*(\d+)\s.*\d\d:\d\d:\d\d\s+\d\d:\d\d:\d\d\s*$)"));
+    const QRegularExpression name(QStringLiteral(R"(Person(\d\d))"));
+    std::map<int, int> stays;
+    for (int p = 0; p < pages.size(); ++p) {
+      int current = 0;  // the delegate whose name the page last showed
+      for (const QString& line : pages[p].split(u'\n')) {
+        const QRegularExpressionMatch s = stay.match(line);
+        if (!s.hasMatch()) continue;
+        const QRegularExpressionMatch n = name.match(line);
+        if (n.hasMatch()) current = n.captured(1).toInt();
+        const int seat = s.captured(1).toInt();
+        EXPECT_NE(current, 0) << "page " << p + 1 << ": a stay under no name: " << line.toStdString();
+        EXPECT_EQ(seat, current) << "page " << p + 1 << ": " << line.toStdString();
+        ++stays[seat];
+      }
+    }
+    EXPECT_EQ(stays.size(), static_cast<size_t>(kDelegates));
+    for (const auto& [seat, count] : stays) EXPECT_EQ(count, staysOf(seat)) << "seat " << seat;
+  }
 }
 
 }  // namespace

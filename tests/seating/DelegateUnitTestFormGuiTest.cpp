@@ -685,10 +685,77 @@ TEST(TDelegateUnitTestForm, ALiveMicrophoneAndASilentCentralUnitBlameNoUnit) {
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"SendUnitKey 1001 0", "SendUnitKey 1003 0", "SendUnitKey 1003 0",
                                                     "SendUnitKey 1004 0"}));
   EXPECT_EQ(f.SummaryText.toStdString(),
-            "The delegate unit contact test passed.\r\n\r\nThe test was stopped prematurely by the operator."
-            "\r\n\r\nThe central unit did not answer for a while: the tries it left unanswered were made again and "
-            "are not counted against the units.\r\n\r\nUnits whose microphone was on were not tested, so that "
-            "their speakers kept the floor.");
+            "The delegate unit contact test did not pass: 2 of 4 units were not tested.\r\n\r\nThe test was "
+            "stopped prematurely by the operator.\r\n\r\nThe central unit did not answer when the run ended: the "
+            "units it left unasked were not tested.\r\n\r\nUnits whose microphone was on were not tested, so that "
+            "their speakers kept the floor. A speaker can switch his microphone off at his unit, and the main "
+            "window's channel buttons take it once this window is closed.");
+}
+
+// A run passes only when it tested every unit it was given: units left out
+// (every one of them, or the many a silent central unit never let it ask)
+// are counted in the summary, which then passes nobody.
+TEST(TDelegateUnitTestForm, ARunThatLeftUnitsUntestedDoesNotPass) {
+  const struct {
+    const char* name;
+    int units;
+    std::array<std::uint32_t, 4> channels;  // the holders of the three channels and the platform
+    bool durability;
+    bool lineGoesSilent;  // after the first answer, until Done
+    const char* summary;  // its first paragraph
+    const char* absent;   // a text the summary must not hold
+  } cases[] = {
+      {"every unit left out",
+       3,
+       {1001, 1002, 1003, 0},
+       false,
+       false,
+       "The delegate unit contact test did not pass: 3 of 3 units were not tested.",
+       "passed."},
+      {"central unit silent",
+       22,
+       {0, 0, 0, 0},
+       false,
+       true,
+       "The delegate unit contact test did not pass: 21 of 22 units were not tested.",
+       "were made again"},
+      {"endurance, one left out",
+       2,
+       {0, 0, 0, 1002},
+       true,
+       false,
+       "The delegate unit endurance test did not pass: 1 of 2 units were not tested.",
+       "remained active"},
+      {"every unit tested", 2, {0, 0, 0, 0}, false, false, "The delegate unit contact test passed.", "not tested"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeConferenceEngine engine;
+    UnitTestWindow w(Seats(c.units));
+    w.host.engine = &engine;
+    engine.channelUnits = c.channels;
+    TDelegateUnitTestForm& f = w.Open(2, 1);
+    if (c.durability) f.TestHowRadioGroup->SetItemIndex(1);
+    ASSERT_TRUE(w.SetTestTime("00:00:03"));
+    f.StartButtonClick(f.StartButton);
+    for (int steps = 0; f.TestState != TDelegateUnitTestForm::kDone && steps < 40; ++steps) {
+      if (c.lineGoesSilent && steps == 1) {
+        ++engine.pollsUnanswered;
+        engine.centralUnitAnswers = false;
+        w.Tick(2);
+        ASSERT_TRUE(f.LinePaused);
+        w.boxes.answers = {kModalYes};
+        ASSERT_TRUE(FindAutomationTarget(&f, "DoneButton")->Click().ok);
+        break;
+      }
+      w.Answer();
+      w.Tick();
+    }
+    ASSERT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    const QString summary = f.SummaryText;
+    EXPECT_TRUE(summary.startsWith(QString::fromUtf8(c.summary))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QString::fromUtf8(c.absent))) << summary.toStdString();
+  }
 }
 
 }  // namespace

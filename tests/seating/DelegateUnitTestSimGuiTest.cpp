@@ -273,9 +273,10 @@ TEST(TDelegateUnitTestFormSim, APreConferenceSpeakerKeepsTheFloorAndIsListedAsNo
   EXPECT_EQ(f.Units[1].FailedText, "0");
   EXPECT_EQ(f.Units[1].BatteryText, "- - - -");
   EXPECT_EQ(w.KeysReceived().count(1002), 0u) << "the speaker's unit was keyed";
-  EXPECT_EQ(f.SummaryText,
-            "The delegate unit contact test passed.\r\n\r\nUnits whose microphone was on were not tested, so that "
-            "their speakers kept the floor.");
+  EXPECT_EQ(f.SummaryText.toStdString(),
+            "The delegate unit contact test did not pass: 1 of 3 units were not tested.\r\n\r\nUnits whose "
+            "microphone was on were not tested, so that their speakers kept the floor. A speaker can switch his "
+            "microphone off at his unit, and the main window's channel buttons take it once this window is closed.");
   EXPECT_EQ(w.Results("DelegateUnitID, Status"), "1001|Passed\n1002|Not tested: microphone on\n1003|Passed\n");
   // Still on the same channel once the central unit has been asked again.
   const std::size_t frames = w.rig.FramesReceived().size();

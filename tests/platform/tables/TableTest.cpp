@@ -201,6 +201,40 @@ TEST(TableTest, PostedRowFollowedToItsNewIndexPosition) {
   EXPECT_EQ(Walk(table), "p0:0 p1:10 p3:30 p4:40 p2:45 p5:50");
 }
 
+// Numbers by value: digit runs compare as numbers, the other runs as the
+// index does; switched on an open cursor, the current row stays current.
+TEST(TableTest, NumbersByValueOrderTextKeysAsNumbers) {
+  TableSession session;
+  Table table(session);
+  OpenPersons(table, PersonFolder(), "byNameNoCase");
+  const std::vector<std::string> ordered = {" ",  "1",   "1a", "2",   "02", "2.1", "2.9", "2.10",
+                                            "10", "100", "a2", "A10", "b",  "b01", "b1x", "~"};
+  std::vector<std::string> stored = ordered;
+  std::reverse(stored.begin(), stored.end());
+  std::rotate(stored.begin(), stored.begin() + 5, stored.end());
+  for (size_t i = 0; i < stored.size(); ++i) AddPerson(table, QString::fromStdString(stored[i]), static_cast<int>(i));
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (table.First(); !table.Eof(); table.Next()) out.push_back(table.FieldByName("Name").toString().toStdString());
+    return out;
+  };
+  ASSERT_TRUE(table.Locate("Name", QString("2.10")));
+  table.SetNumbersByValue(true);
+  EXPECT_EQ(table.FieldByName("Name").toString(), "2.10");
+  EXPECT_EQ(names(), ordered);
+  // A row posted later takes its place by value too.
+  AddPerson(table, "3", 99);
+  std::vector<std::string> withThree = ordered;
+  withThree.insert(withThree.begin() + 8, "3");
+  EXPECT_EQ(names(), withThree);
+  // Off again: the index's own order, character by character.
+  table.SetNumbersByValue(false);
+  const std::vector<std::string> text = names();
+  EXPECT_TRUE(std::is_sorted(text.begin(), text.end(), [](const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+  }));
+}
+
 TEST(TableTest, LocateExactPartialCaseInsensitiveAndUnderAFilter) {
   TableSession session;
   Table table(session);
