@@ -235,7 +235,7 @@ void bbvtx1500camcom::MarkLineFailed() {
   lineError_ = port_.LastError();
   tail_ = head_;  // what waits cannot be delivered
   const std::string name = device_.empty() ? "COM" + std::to_string(portNumber_) : device_;
-  if (log_) log_(4040, true, "Telemetry camera line " + name + " failed: " + lineError_, false);
+  if (log_) log_(4006, true, "Telemetry camera line " + name + " failed: " + lineError_, false);
 }
 
 void bbvtx1500camcom::ServicePort() {

@@ -76,7 +76,7 @@ class bbvtx1500camcom : public Thread {
   bool PortActive() const { return portActive_.load(); }
   std::size_t PendingBytes() const;
   // A read or a write the line refused (a hang-up, a device gone): the link
-  // drops what waits, logs 4040 once and takes no command until it is
+  // drops what waits, logs 4006 (the camera system failed) once and takes no command until it is
   // connected again.
   bool LineFailed() const { return lineFailed_.load(); }
   std::string LineFailureText() const;

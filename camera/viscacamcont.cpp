@@ -501,7 +501,7 @@ void viscacamcont::MarkLineFailed(const std::string& text) {
     cam.ackTimer = cam.resendTimer = -1;
     cam.completionTimer = {-1, -1, -1};
   }
-  Log(4029, true, "VISCA Serial port " + LineName() + " failed: " + text);
+  Log(4006, true, "VISCA Serial port " + LineName() + " failed: " + text);
 }
 
 bool viscacamcont::FlushOutput() {

@@ -113,7 +113,7 @@ class viscacamcont : public Thread {
   // the last bus start.
   std::vector<int> DisabledCameras() const;
   // A read or a write the line refused (a hang-up, a device gone): the link
-  // stops using the line, logs 4029 once and refuses every command until
+  // stops using the line, logs 4006 (the camera system failed) once and refuses every command until
   // the port is opened again.
   bool LineFailed() const { return lineFailed_.load(); }
   std::string LineFailureText() const;

@@ -148,7 +148,7 @@ TEST_F(CameraTrackerSimTest, AHungUpVISCALineIsToldOnceAndOpenedAgainByARestart)
   const std::string told = "The camera line COM9 failed; Restart cameras opens it again";
   ASSERT_TRUE(test::Until([&] { return !Watched().empty(); }));
   EXPECT_EQ(Watched(), std::vector<std::string>{told});
-  EXPECT_EQ(log_.Count(4029), 1);
+  EXPECT_EQ(log_.Count(4006), 1);
   tracker_->AimCameraAtUnit(1, kUnit);  // refused by the failed line, without a word more
   EXPECT_EQ(Watched(), std::vector<std::string>{told}) << "told once";
 
@@ -176,8 +176,8 @@ TEST_F(CameraTrackerSimTest, AHungUpTelemetryLineIsToldOnceAndConnectedAgainByAR
   const std::string told = "The camera line COM9 failed; Restart cameras opens it again";
   ASSERT_TRUE(test::Until([&] { return !Watched().empty(); }));
   EXPECT_EQ(Watched(), std::vector<std::string>{told});
-  EXPECT_EQ(log_.Count(4040), 1);
-  EXPECT_EQ(log_.TextOf(4040).rfind("Telemetry camera line COM9 failed: ", 0), 0u) << log_.TextOf(4040);
+  EXPECT_EQ(log_.Count(4006), 1);
+  EXPECT_EQ(log_.TextOf(4006).rfind("Telemetry camera line COM9 failed: ", 0), 0u) << log_.TextOf(4006);
   tracker_->SpeakerStopped(1);
   EXPECT_EQ(Watched(), std::vector<std::string>{told}) << "told once";
 
@@ -187,7 +187,7 @@ TEST_F(CameraTrackerSimTest, AHungUpTelemetryLineIsToldOnceAndConnectedAgainByAR
   tracker_->SpeakerStarted(2, kUnit);
   EXPECT_TRUE(sim_.WaitPrinted("preset 3 7"));
   EXPECT_TRUE(active_.load());
-  EXPECT_EQ(log_.Count(4040), 1);
+  EXPECT_EQ(log_.Count(4006), 1);
 }
 
 }  // namespace

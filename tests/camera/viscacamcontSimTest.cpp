@@ -282,15 +282,15 @@ TEST_F(ViscaSimTest, AHungUpLineIsToldOnceAndServesAgainOnceOpenedAgain) {
   ASSERT_TRUE(sim.Script({"hangup 300"}));
   ASSERT_TRUE(test::Until([&] { return link->LineFailed(); }));
   Settle();
-  EXPECT_EQ(log.Count(4029), 1);
-  EXPECT_EQ(log.TextOf(4029).rfind("VISCA Serial port " + line + " failed: ", 0), 0u) << log.TextOf(4029);
+  EXPECT_EQ(log.Count(4006), 1);
+  EXPECT_EQ(log.TextOf(4006).rfind("VISCA Serial port " + line + " failed: ", 0), 0u) << log.TextOf(4006);
   EXPECT_TRUE(failures.Messages().empty()) << "the link's thread goes on";
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(link->Home(1));
   EXPECT_FALSE(link->InitializeBus());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   Settle();
-  EXPECT_EQ(log.Count(4029), 1) << "told once";
+  EXPECT_EQ(log.Count(4006), 1) << "told once";
 
   ASSERT_TRUE(link->OpenPort(false, true));
   ASSERT_TRUE(test::Until([&] { return link->OpenPort(true, true); }, 5s)) << link->LastPortError();
@@ -305,7 +305,7 @@ TEST_F(ViscaSimTest, AHungUpLineIsToldOnceAndServesAgainOnceOpenedAgain) {
   sim.Kill();
   ASSERT_TRUE(test::Until([&] { return link->LineFailed(); }));
   Settle();
-  EXPECT_EQ(log.Count(4029), 1);
+  EXPECT_EQ(log.Count(4006), 1);
   EXPECT_TRUE(failures.Messages().empty());
   EXPECT_TRUE(link->OpenPort(false, true));
 }
