@@ -66,26 +66,63 @@ void CameraTracker::ShowStartFailure() {
   formkit::MessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION);
 }
 
+void CameraTracker::Notice(const QString& text) {
+  if (setup_.notice) setup_.notice(text);
+}
+
+void CameraTracker::StartTimer() {
+  if (setup_.timerIntervalMs <= 0 || timer_) return;
+  timer_ = std::make_unique<QTimer>();
+  timer_->setInterval(setup_.timerIntervalMs);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+    TrackingTimerTick();
+    WatchLinks();
+  });
+  timer_->start();
+}
+
+std::unique_ptr<TrackingTelemetryLink> CameraTracker::ConnectTelemetry(const CameraSystemSettings& s,
+                                                                       const CameraTrackingData& data) {
+  std::unique_ptr<TrackingTelemetryLink> link = links_.MakeTelemetryLink();
+  link->SetPortSettings(s.port, s.speed, s.dataBits, s.stopBits, s.parity, 0);
+  link->SetInterfaceKind(0);
+  link->SetProtocolKind(0);
+  link->ClearPresets();
+  for (const telemetry_position& row : data.telemetryPositions)
+    link->AddPreset(row.position, row.camera, row.preset);  // refused rows are skipped
+  if (link->Connect() != 1) {
+    link.reset();  // ends and joins the link's thread within its bound
+    ShowStartFailure();
+  }
+  return link;
+}
+
+std::unique_ptr<TrackingVISCALink> CameraTracker::OpenVISCA(const CameraSystemSettings& s) {
+  std::unique_ptr<TrackingVISCALink> link = links_.MakeVISCALink();
+  if (!link->Open(s.port)) {
+    link.reset();  // ends and joins the link's thread within its bound
+    ShowStartFailure();
+  }
+  return link;
+}
+
 bool CameraTracker::StartCameraSystem(const CameraTrackingData& data) {
   CameraSystemSettings s;
   {
     std::lock_guard lock(mutex_);
     if (visca_ || telemetry_) return true;  // already running
     s = settings_;
+    if (s.IsTelemetry() || s.IsVISCA()) {
+      started_ = true;
+      data_ = data;
+      toldCameras_.reset();
+      toldLine_ = false;
+    }
   }
   if (s.IsTelemetry()) {
-    std::unique_ptr<TrackingTelemetryLink> link = links_.MakeTelemetryLink();
-    link->SetPortSettings(s.port, s.speed, s.dataBits, s.stopBits, s.parity, 0);
-    link->SetInterfaceKind(0);
-    link->SetProtocolKind(0);
-    link->ClearPresets();
-    for (const telemetry_position& row : data.telemetryPositions)
-      link->AddPreset(row.position, row.camera, row.preset);  // refused rows are skipped
-    if (link->Connect() != 1) {
-      link.reset();  // ends and joins the link's thread within its bound
-      ShowStartFailure();
-      return false;
-    }
+    std::unique_ptr<TrackingTelemetryLink> link = ConnectTelemetry(s, data);
+    if (!link) return false;
+    StartTimer();
     std::lock_guard lock(mutex_);
     unitPositions_ = data.unitPositions;
     channelSelection_ = {};
@@ -96,24 +133,15 @@ bool CameraTracker::StartCameraSystem(const CameraTrackingData& data) {
   }
   if (!s.IsVISCA()) return true;
 
-  std::unique_ptr<TrackingVISCALink> link = links_.MakeVISCALink();
-  if (!link->Open(s.port)) {
-    link.reset();  // ends and joins the link's thread within its bound
-    ShowStartFailure();
-    return false;
-  }
+  std::unique_ptr<TrackingVISCALink> link = OpenVISCA(s);
+  if (!link) return false;
   {
     std::lock_guard lock(mutex_);
     ResetSlots();
     camerasInUse_.clear();
     waitingSpeakers_.clear();
   }
-  if (setup_.timerIntervalMs > 0) {
-    timer_ = std::make_unique<QTimer>();
-    timer_->setInterval(setup_.timerIntervalMs);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { TrackingTimerTick(); });
-    timer_->start();
-  }
+  StartTimer();
   link->InitializeBus();  // a bus that does not answer still counts as started
   const int count = std::clamp(link->GetNumberOfCameras(), 0, VISCA_MAX_CAMERAS);
   Pause(100);
@@ -130,9 +158,101 @@ bool CameraTracker::StartCameraSystem(const CameraTrackingData& data) {
   return true;
 }
 
+bool CameraTracker::RestartCameraSystem() {
+  CameraSystemSettings s;
+  CameraTrackingData data;
+  bool suspended = false;
+  std::unique_ptr<TrackingVISCALink> visca;
+  std::unique_ptr<TrackingTelemetryLink> telemetry;
+  {
+    std::lock_guard lock(mutex_);
+    if (!started_) return false;
+    s = settings_;
+    data = data_;
+    // A restart in vote mode leaves tracking suspended, as the vote's end
+    // expects to find it; otherwise it goes on once the link is back.
+    suspended = suspended_ && (visca_ || telemetry_);
+    // No engine call finds the link while it is restarted.
+    SetTrackingActive(false);
+    suspended_ = true;
+    ResetSlots();
+    camerasInUse_.clear();
+    waitingSpeakers_.clear();
+    channelSelection_ = {};
+    visca = std::move(visca_);
+    telemetry = std::move(telemetry_);
+    toldCameras_.reset();
+    toldLine_ = false;
+  }
+  Notice({});
+  const auto resume = [&] {
+    suspended_ = suspended;
+    if (!suspended) SetTrackingActive(true);
+  };
+  if (s.IsTelemetry()) {
+    // The telemetry link connects once: a new one opens the line again.
+    if (telemetry) {
+      telemetry->Disconnect();
+      telemetry.reset();
+    }
+    telemetry = ConnectTelemetry(s, data);
+    if (!telemetry) return false;
+    StartTimer();
+    std::lock_guard lock(mutex_);
+    unitPositions_ = data.unitPositions;
+    telemetry_ = std::move(telemetry);
+    resume();
+    return true;
+  }
+  if (!s.IsVISCA()) return false;
+  if (visca && visca->LineFailed()) {
+    visca->Close();
+    visca.reset();
+  }
+  if (!visca) {
+    visca = OpenVISCA(s);
+    if (!visca) return false;
+  }
+  StartTimer();
+  visca->InitializeBus();  // its AddressSet answer enables the cameras on the bus
+  const int count = std::clamp(visca->GetNumberOfCameras(), 0, VISCA_MAX_CAMERAS);
+  std::lock_guard lock(mutex_);
+  trackedCameraCount_ = count;
+  presetPositions_ = data.presetPositions;
+  unitPositions_ = data.unitPositions;
+  visca_ = std::move(visca);
+  MoveAllToNeutral();
+  resume();
+  return true;
+}
+
+void CameraTracker::WatchLinks() {
+  std::vector<QString> notices;
+  {
+    // The main thread never waits for an engine call: the next tick looks.
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const bool lineFailed = (visca_ && visca_->LineFailed()) || (telemetry_ && telemetry_->LineFailed());
+    if (lineFailed && !toldLine_) {
+      toldLine_ = true;
+      const std::string line = visca_ ? visca_->LineName() : telemetry_->LineName();
+      notices.push_back(LoadStr(strCameraLineFailedNotice).arg(QString::fromStdString(line)));
+    }
+    if (visca_ && !lineFailed) {
+      for (int camera : visca_->DisabledCameras()) {
+        if (camera < 1 || camera > VISCA_MAX_CAMERAS || toldCameras_.test(static_cast<std::size_t>(camera))) continue;
+        toldCameras_.set(static_cast<std::size_t>(camera));
+        notices.push_back(LoadStr(strCameraDisabledNotice).arg(camera));
+      }
+    }
+  }
+  for (const QString& text : notices) Notice(text);
+}
+
 void CameraTracker::StopCameraSystem() {
   std::unique_ptr<TrackingVISCALink> visca;
   std::unique_ptr<TrackingTelemetryLink> telemetry;
+  bool told = false;
   {
     std::lock_guard lock(mutex_);
     SetTrackingActive(false);
@@ -143,7 +263,13 @@ void CameraTracker::StopCameraSystem() {
     // since each holds the lock for as long as it uses it.
     visca = std::move(visca_);
     telemetry = std::move(telemetry_);
+    told = toldLine_ || toldCameras_.any();
+    started_ = false;
+    data_ = {};
+    toldCameras_.reset();
+    toldLine_ = false;
   }
+  if (told) Notice({});
   if (telemetry) {
     telemetry->Disconnect();
     telemetry.reset();

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -27,6 +28,7 @@
 #include "camera/TrackingLinks.h"
 #include "engine/ConferenceHost.h"
 
+class QString;
 class QTimer;
 
 namespace vandrel {
@@ -117,6 +119,11 @@ struct CameraTrackerSetup {
   // Shows the failed start's message; null: string 2750 in the program's
   // message box.
   std::function<void()> showStartFailure;
+  // Tells the operator what became of the cameras while the system runs (a
+  // camera a time-out disabled, a line that failed), once each, in a line of
+  // its own; an empty text takes the last one back. The link has written the
+  // event log's line. Null: nothing shown.
+  std::function<void(const QString& text)> notice;
 };
 
 class CameraTracker final : public CameraTracking {
@@ -137,6 +144,16 @@ class CameraTracker final : public CameraTracking {
   // unselected or unknown system starts nothing and returns true.
   bool StartCameraSystem(const CameraTrackingData& data);
   void StopCameraSystem();
+  // Main thread, while the system runs: brings back what failed without a
+  // stop. A failed line is opened again (the telemetry link connected
+  // again); a VISCA bus is started again, whose AddressSet answer enables
+  // the cameras a time-out disabled. Tracking then goes on as it was
+  // (suspended in vote mode). False when nothing runs or the line cannot be
+  // opened (its message shown).
+  bool RestartCameraSystem();
+  // Main thread (the tracking timer): tells the operator, once each, of a
+  // camera a time-out disabled and of a failed line.
+  void WatchLinks();
 
   // CameraTracking: the engine's thread.
   void AimCameraAtUnit(int channel, std::uint32_t unit) override;
@@ -175,6 +192,11 @@ class CameraTracker final : public CameraTracking {
   void SetTrackingActive(bool active);
   void Pause(int ms);
   void ShowStartFailure();
+  void StartTimer();
+  void Notice(const QString& text);
+  std::unique_ptr<TrackingTelemetryLink> ConnectTelemetry(const CameraSystemSettings& s,
+                                                          const CameraTrackingData& data);
+  std::unique_ptr<TrackingVISCALink> OpenVISCA(const CameraSystemSettings& s);
 
   CameraTrackerSetup setup_;
   std::unique_ptr<TrackingLinkFactory> ownLinks_;
@@ -196,6 +218,12 @@ class CameraTracker final : public CameraTracking {
   std::list<int> camerasInUse_;
   std::list<chan_id_pair> waitingSpeakers_;
   std::array<telemetry_position, 3> channelSelection_{};
+  // Between a start and the stop: what the start read, for a restart.
+  bool started_ = false;
+  CameraTrackingData data_;
+  // What the operator has been told since the last (re)start.
+  std::bitset<VISCA_MAX_CAMERAS + 1> toldCameras_;
+  bool toldLine_ = false;
 };
 
 }  // namespace vandrel

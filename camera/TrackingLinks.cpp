@@ -22,6 +22,9 @@ class VISCATrackingLink final : public TrackingVISCALink {
     return link_.PanTiltDrive(camera, absolute, panSpeed, tiltSpeed, pan, tilt);
   }
   bool ZoomDirect(int camera, std::int16_t zoom) override { return link_.ZoomDirect(camera, zoom); }
+  std::vector<int> DisabledCameras() const override { return link_.DisabledCameras(); }
+  bool LineFailed() const override { return link_.LineFailed(); }
+  std::string LineName() const override { return link_.LineName(); }
 
  private:
   viscacamcont link_;  // its destructor ends and joins the thread
@@ -42,6 +45,8 @@ class TelemetryTrackingLink final : public TrackingTelemetryLink {
   int Connect() override { return link_.Connect(); }
   void Disconnect() override { link_.Disconnect(); }
   int GoToPosition(unsigned position, bool home) override { return link_.GoToPosition(position, home); }
+  bool LineFailed() const override { return link_.LineFailed(); }
+  std::string LineName() const override { return link_.LineName(); }
 
  private:
   bbvtx1500camcom link_;

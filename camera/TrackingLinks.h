@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "camera/bbvtx1500camcom.h"
 #include "camera/viscacamcont.h"
@@ -25,6 +27,12 @@ class TrackingVISCALink {
   virtual bool PanTiltDrive(int camera, bool absolute, int panSpeed, int tiltSpeed, std::int16_t pan,
                             std::int16_t tilt) = 0;
   virtual bool ZoomDirect(int camera, std::int16_t zoom) = 0;
+  // The cameras on the bus a time-out has disabled since the bus start.
+  virtual std::vector<int> DisabledCameras() const { return {}; }
+  // The line refused a read or a write; the link takes nothing until it is
+  // opened again.
+  virtual bool LineFailed() const { return false; }
+  virtual std::string LineName() const { return {}; }
 };
 
 // A telemetry transmitter as tracking drives it.
@@ -39,6 +47,10 @@ class TrackingTelemetryLink {
   virtual int Connect() = 0;  // 1 connected
   virtual void Disconnect() = 0;
   virtual int GoToPosition(unsigned position, bool home) = 0;
+  // The line refused a read or a write; the link takes nothing until it is
+  // connected again.
+  virtual bool LineFailed() const { return false; }
+  virtual std::string LineName() const { return {}; }
 };
 
 class TrackingLinkFactory {

@@ -28,7 +28,8 @@ bbvtx1500camcom::bbvtx1500camcom(TelemetryLinkSetup setup)
     : Thread("bbvtx1500camcom"),
       setup_(setup),
       ownPort_(setup_.port ? nullptr : std::make_unique<SerialCameraPort>()),
-      port_(setup_.port ? *setup_.port : *ownPort_) {
+      port_(setup_.port ? *setup_.port : *ownPort_),
+      log_(setup_.log ? setup_.log : ProgramCameraLog()) {
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   Start();
 }
@@ -129,7 +130,7 @@ int bbvtx1500camcom::GoToPosition(unsigned position, bool home) {
   // The select and the preset go into the ring together, so two callers never
   // leave one camera selected for the other's preset.
   std::lock_guard lock(mutex_);
-  if (!connected_ || !CameraLinkAlive(*this)) return 0;
+  if (!connected_ || lineFailed_ || !CameraLinkAlive(*this)) return 0;
   const auto row = table_.find(position);
   if (row == table_.end()) return 0;
   SelectCamera(row->second.camera);
@@ -190,7 +191,8 @@ void bbvtx1500camcom::Disconnect() {
       *this,
       [this] {
         std::lock_guard lock(mutex_);
-        return !seenConnected_ && Pending() == 0 && port_.TransmitQueued() <= 0;
+        // A failed line takes nothing more: there is nothing to wait for.
+        return !seenConnected_ && (lineFailed_ || (Pending() == 0 && port_.TransmitQueued() <= 0));
       },
       true, setup_.waitBound, 10ms);
   if (RequestPortState(2) || Finished()) {
@@ -203,6 +205,8 @@ void bbvtx1500camcom::ServicePortRequest() {
   std::lock_guard lock(mutex_);
   const int request = portRequest_.load();
   if (request == 1) {
+    lineFailed_ = false;
+    lineError_.clear();
     portActive_ = true;
     portRequest_ = 3;
   } else if (request == 2) {
@@ -214,9 +218,34 @@ void bbvtx1500camcom::ServicePortRequest() {
   }
 }
 
+std::string bbvtx1500camcom::LineName() const {
+  std::lock_guard lock(mutex_);
+  return device_.empty() ? "COM" + std::to_string(portNumber_) : device_;
+}
+
+std::string bbvtx1500camcom::LineFailureText() const {
+  std::lock_guard lock(mutex_);
+  return lineError_;
+}
+
+// Under the link's lock.
+void bbvtx1500camcom::MarkLineFailed() {
+  if (lineFailed_) return;
+  lineFailed_ = true;
+  lineError_ = port_.LastError();
+  tail_ = head_;  // what waits cannot be delivered
+  const std::string name = device_.empty() ? "COM" + std::to_string(portNumber_) : device_;
+  if (log_) log_(4006, true, "Telemetry camera line " + name + " failed: " + lineError_, false);
+}
+
 void bbvtx1500camcom::ServicePort() {
   if (interfaceKind_ != 0 || !portActive_) return;
   std::lock_guard lock(mutex_);
+  // A failed line is not used again until the port is opened again.
+  if (lineFailed_) {
+    tail_ = head_;
+    return;
+  }
   std::size_t count = Pending();
   if (count > 0) {
     const int queued = port_.TransmitQueued();
@@ -224,16 +253,20 @@ void bbvtx1500camcom::ServicePort() {
     count = std::min(count, kRingSize - tail_);
     if (count > 0) {
       const ssize_t n = port_.Write(ring_.data() + tail_, count);
-      if (n < 0)
-        tail_ = head_;  // the line is gone: what waits cannot be delivered
-      else
-        tail_ = (tail_ + static_cast<std::size_t>(n)) % kRingSize;
+      if (n < 0) {
+        MarkLineFailed();
+        return;
+      }
+      tail_ = (tail_ + static_cast<std::size_t>(n)) % kRingSize;
     }
   }
   // What the transmitter sends back is read and dropped; line errors are cleared.
   if (port_.ClearLineErrors()) port_.Purge(true, false);
   std::uint8_t drop[64];
-  for (int i = 0; i < 16 && port_.Read(drop, sizeof drop) > 0; ++i) {
+  for (int i = 0; i < 16; ++i) {
+    const ssize_t n = port_.Read(drop, sizeof drop);
+    if (n < 0) MarkLineFailed();  // a hang-up shows here before any write
+    if (n <= 0) break;
   }
 }
 

@@ -32,6 +32,7 @@ SerialLineSettings TelemetryLineSettings(int speed, int dataBits, int stopBits, 
 
 struct TelemetryLinkSetup {
   CameraPort* port = nullptr;  // null: a serial port of the link's own
+  CameraLog log;               // null: the program's event log
   // How long a caller waits for the link's thread at most, per request.
   std::chrono::milliseconds waitBound{5000};
 };
@@ -74,6 +75,13 @@ class bbvtx1500camcom : public Thread {
   bool Connected() const { return connected_.load(); }
   bool PortActive() const { return portActive_.load(); }
   std::size_t PendingBytes() const;
+  // A read or a write the line refused (a hang-up, a device gone): the link
+  // drops what waits, logs 4006 (the camera system failed) once and takes no command until it is
+  // connected again.
+  bool LineFailed() const { return lineFailed_.load(); }
+  std::string LineFailureText() const;
+  // "COMn", or the device path given in its place.
+  std::string LineName() const;
   const std::string& LastPortError() const { return portError_; }
 
  protected:
@@ -89,10 +97,12 @@ class bbvtx1500camcom : public Thread {
   bool RequestPortState(int request);
   std::size_t Pending() const { return (head_ + kRingSize - tail_) % kRingSize; }
   void Wake();
+  void MarkLineFailed();
 
   TelemetryLinkSetup setup_;
   std::unique_ptr<CameraPort> ownPort_;
   CameraPort& port_;
+  CameraLog log_;
   int wakeFd_ = -1;
 
   std::timed_mutex callerMutex_;  // Connect and Disconnect, one at a time
@@ -113,6 +123,8 @@ class bbvtx1500camcom : public Thread {
   std::atomic<bool> connected_{false};
   std::atomic<bool> seenConnected_{false};  // the run loop's copy
   std::atomic<bool> portActive_{false};
+  std::atomic<bool> lineFailed_{false};
+  std::string lineError_;            // under the link's lock
   std::atomic<int> portRequest_{0};  // 0 none, 1 arm, 2 disarm, 3 done
 };
 

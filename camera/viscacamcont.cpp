@@ -45,6 +45,13 @@ std::string HexText(const std::uint8_t* bytes, int length) {
 
 std::string N(int value) { return std::to_string(value); }
 
+// The line itself failed (a read or a write the device refused): not a
+// fault of the link, which stops using the line until it is opened again.
+class LineFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Lets the main thread's messages run while it pauses, when asked; else sleeps.
 void Linger(std::chrono::milliseconds time, bool processMessages) {
   if (processMessages && mainthread::IsMainThread())
@@ -94,7 +101,22 @@ void viscacamcont::Wake() {
   if (wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
 }
 
-bool viscacamcont::Usable() const { return CameraLinkAlive(*this) && portActive_.load(); }
+bool viscacamcont::Usable() const { return CameraLinkAlive(*this) && portActive_.load() && !lineFailed_.load(); }
+
+std::string viscacamcont::LineName() const { return device_.empty() ? "COM" + N(portNumber_) : device_; }
+
+std::string viscacamcont::LineFailureText() const {
+  std::lock_guard lock(mutex_);
+  return lineError_;
+}
+
+std::vector<int> viscacamcont::DisabledCameras() const {
+  std::lock_guard lock(mutex_);
+  std::vector<int> cameras;
+  for (int c = 1; c <= count_; ++c)
+    if (!cameras_[c].enabled) cameras.push_back(c);
+  return cameras;
+}
 
 bool viscacamcont::WaitLink(const std::function<bool()>& done, bool processMessages, std::chrono::milliseconds step) {
   return WaitForCameraLink(*this, done, processMessages, setup_.waitBound, step);
@@ -241,14 +263,29 @@ visca_reply viscacamcont::ReplySlot(int kind) const {
 }
 
 bool viscacamcont::EnqueuePacket(int camera, const std::uint8_t* bytes, int length, int kind) {
-  if (camera < 1 || camera > VISCA_MAX_CAMERAS || length < 1 || length > 16) return false;
-  if (!Usable()) return false;
+  return Hand(camera, bytes, length, kind, 0, {});
+}
+
+bool viscacamcont::Hand(int camera, const std::uint8_t* bytes, int length, int kind, std::int32_t code,
+                        const std::string& text) {
+  if (length < 1 || length > 16 || !Usable()) return false;
+  const auto refused = [&] {
+    if (code) Log(code, false, text + " refused because camera " + N(camera) + " is disabled");
+    return false;
+  };
+  if (camera < 1 || camera > VISCA_MAX_CAMERAS) return refused();
   // One caller at a time, for the whole hand-off: a packet is never mixed
   // with another caller's.
   std::unique_lock caller(callerMutex_, setup_.waitBound);
-  if (!caller.owns_lock()) return false;
+  if (!caller.owns_lock()) {
+    if (code) Log(code, false, text + " refused: the link is busy");
+    return false;
+  }
   std::unique_lock lock(mutex_);
-  if (camera > count_ || !cameras_[camera].enabled) return false;
+  // The log names a command only when the link takes it; a refused one is
+  // named with why.
+  if (camera > count_ || !cameras_[camera].enabled) return refused();
+  if (code) Log(code, false, text);
   mailbox_ = transmit_package{};
   std::copy(bytes, bytes + length, mailbox_.bytes.begin());
   mailbox_.length = length;
@@ -259,6 +296,7 @@ bool viscacamcont::EnqueuePacket(int camera, const std::uint8_t* bytes, int leng
   while (mailboxCamera_ != 0) {
     if (!CameraLinkAlive(*this) || std::chrono::steady_clock::now() >= deadline) {
       mailboxCamera_ = 0;  // withdrawn
+      if (code) Log(code, false, text + " withdrawn: the link did not take it");
       return false;
     }
     mailboxTaken_.wait_for(lock, 20ms);
@@ -270,8 +308,8 @@ bool viscacamcont::ZoomDirect(int camera, std::int16_t zoom) {
   if (!Usable()) return false;
   std::uint8_t p[9] = {AddressByte(camera), 0x01, 0x04, 0x47, 0, 0, 0, 0, 0xFF};
   PutNibbles(static_cast<std::uint16_t>(zoom), p + 4);
-  Log(4012, false, "VISCA Zoom to position " + N(zoom) + " for camera " + N(camera));
-  return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_ZOOM_DIRECT);
+  return Hand(camera, p, sizeof p, VISCA_CMD_ZOOM_DIRECT, 4012,
+              "VISCA Zoom to position " + N(zoom) + " for camera " + N(camera));
 }
 
 bool viscacamcont::PanTiltDrive(int camera, bool absolute, int panSpeed, int tiltSpeed, std::int16_t pan,
@@ -292,29 +330,26 @@ bool viscacamcont::PanTiltDrive(int camera, bool absolute, int panSpeed, int til
   std::string text = absolute ? "VISCA Pan&Tilt absolute pan " : "VISCA Pan&Tilt relative pan ";
   text += N(pan) + " tilt " + N(tilt) + " camera " + N(camera) + " pan speed " + N(panSpeed) + " tilt speed " +
           N(tiltSpeed);
-  Log(4013, false, text);
-  return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_PAN_TILT_DRIVE);
+  return Hand(camera, p, sizeof p, VISCA_CMD_PAN_TILT_DRIVE, 4013, text);
 }
 
 bool viscacamcont::Home(int camera) {
   if (!Usable()) return false;
   const std::uint8_t p[5] = {AddressByte(camera), 0x01, 0x06, 0x04, 0xFF};
-  Log(4014, false, "VISCA Home position for camera " + N(camera));
-  return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_HOME);
+  return Hand(camera, p, sizeof p, VISCA_CMD_HOME, 4014, "VISCA Home position for camera " + N(camera));
 }
 
 bool viscacamcont::InquireZoomPosition(int camera) {
   if (!Usable()) return false;
   const std::uint8_t p[5] = {AddressByte(camera), 0x09, 0x04, 0x47, 0xFF};
-  Log(4015, false, "VISCA Zoom position inquiry for camera " + N(camera));
-  return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_ZOOM_INQUIRY);
+  return Hand(camera, p, sizeof p, VISCA_CMD_ZOOM_INQUIRY, 4015, "VISCA Zoom position inquiry for camera " + N(camera));
 }
 
 bool viscacamcont::InquirePanTiltPosition(int camera) {
   if (!Usable()) return false;
   const std::uint8_t p[5] = {AddressByte(camera), 0x09, 0x06, 0x12, 0xFF};
-  Log(4016, false, "VISCA Pan&tilt position inquiry for camera " + N(camera));
-  return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_PAN_TILT_INQUIRY);
+  return Hand(camera, p, sizeof p, VISCA_CMD_PAN_TILT_INQUIRY, 4016,
+              "VISCA Pan&tilt position inquiry for camera " + N(camera));
 }
 
 // ---------------------------------------------------------------------------
@@ -365,9 +400,13 @@ void viscacamcont::SetStage(int stage) {
 void viscacamcont::Execute() {
   try {
     while (WaitWhilePaused()) {
-      Pass();
+      try {
+        Pass();
+      } catch (const LineFailure& failure) {
+        MarkLineFailed(failure.what());
+      }
       ++passes_;
-      if (portActive_ && port_.IsOpen()) {
+      if (portActive_ && !lineFailed_ && port_.IsOpen()) {
         port_.WaitReadable(10, wakeFd_);
       } else {
         pollfd p{wakeFd_, POLLIN, 0};
@@ -401,7 +440,7 @@ void viscacamcont::Pass() {
   ServicePortRequest();
   // Ticks that pass while the port is not in service count nothing.
   int ticks = ticks_.TakeTicks();
-  if (!portActive_) return;
+  if (!portActive_ || lineFailed_) return;
   SetStage(2);
   {
     std::lock_guard lock(mutex_);
@@ -433,6 +472,8 @@ void viscacamcont::ServicePortRequest() {
     port_.Purge(true, true);
     outPending_.clear();
     parser_.Reset();
+    lineFailed_ = false;
+    lineError_.clear();
     portActive_ = true;
     portRequest_ = 3;
     Log(4001, false, "VISCA Serial port started", true);
@@ -446,10 +487,27 @@ void viscacamcont::ServicePortRequest() {
   }
 }
 
+void viscacamcont::MarkLineFailed(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (lineFailed_) return;
+  lineFailed_ = true;
+  lineError_ = text;
+  outPending_.clear();
+  // Commands waiting for the line are gone with it; the cameras answer
+  // nothing until the line is opened again and the bus started.
+  for (int c = 1; c <= VISCA_MAX_CAMERAS; ++c) {
+    Camera& cam = cameras_[c];
+    cam.queue.clear();
+    cam.ackTimer = cam.resendTimer = -1;
+    cam.completionTimer = {-1, -1, -1};
+  }
+  Log(4006, true, "VISCA Serial port " + LineName() + " failed: " + text);
+}
+
 bool viscacamcont::FlushOutput() {
   if (outPending_.empty()) return true;
   const ssize_t n = port_.Write(outPending_.data(), outPending_.size());
-  if (n < 0) throw std::runtime_error(port_.LastError());
+  if (n < 0) throw LineFailure(port_.LastError());
   outPending_.erase(outPending_.begin(), outPending_.begin() + n);
   return outPending_.empty();
 }
@@ -459,7 +517,7 @@ bool viscacamcont::SendPacket(const std::uint8_t* bytes, int length) {
   if (queued >= 0 && queued + length > kCameraDriverQueueBytes) return false;
   Log(4007, false, HexText(bytes, length), true);
   const ssize_t n = port_.Write(bytes, static_cast<std::size_t>(length));
-  if (n < 0) throw std::runtime_error(port_.LastError());
+  if (n < 0) throw LineFailure(port_.LastError());
   // What the driver did not take goes out before anything else.
   if (n < length) outPending_.assign(bytes + n, bytes + length);
   return true;
@@ -532,7 +590,7 @@ void viscacamcont::ReadPort() {
   // rest of the pass (time-outs, commands) still runs.
   for (int blocks = 0; blocks < 64; ++blocks) {
     const ssize_t n = port_.Read(block, sizeof block);
-    if (n < 0) throw std::runtime_error(port_.LastError());
+    if (n < 0) throw LineFailure(port_.LastError());
     if (n == 0) break;
     SetStage(11);
     std::lock_guard lock(mutex_);

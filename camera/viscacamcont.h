@@ -109,6 +109,16 @@ class viscacamcont : public Thread {
   // A copy of the reply slot of a kind (0..9).
   visca_reply ReplySlot(int kind) const;
   bool CameraEnabled(int camera) const;
+  // The cameras on the bus (1 to the count) a time-out has disabled since
+  // the last bus start.
+  std::vector<int> DisabledCameras() const;
+  // A read or a write the line refused (a hang-up, a device gone): the link
+  // stops using the line, logs 4006 (the camera system failed) once and refuses every command until
+  // the port is opened again.
+  bool LineFailed() const { return lineFailed_.load(); }
+  std::string LineFailureText() const;
+  // "COMn", or the device path given in its place.
+  std::string LineName() const;
   bool PortActive() const { return portActive_.load(); }
   const std::string& LastPortError() const { return portError_; }
   int Stage() const { return stage_.load(); }
@@ -151,6 +161,10 @@ class viscacamcont : public Thread {
   void Log(std::int32_t code, bool error, const std::string& text, bool detailed = false);
   void Wake();
   bool Usable() const;
+  // The hand-off of a command that logs code with text when the link takes
+  // it, and says why when it refuses it (code 0: nothing logged).
+  bool Hand(int camera, const std::uint8_t* bytes, int length, int kind, std::int32_t code, const std::string& text);
+  void MarkLineFailed(const std::string& text);
   bool WaitLink(const std::function<bool()>& done, bool processMessages, std::chrono::milliseconds step);
   bool BusCommand(std::atomic<bool>& pending, std::atomic<bool>& done);
   void Failed(const std::string& text);
@@ -184,6 +198,8 @@ class viscacamcont : public Thread {
   std::array<visca_reply, 10> slots_{};
 
   std::atomic<bool> portActive_{false};
+  std::atomic<bool> lineFailed_{false};
+  std::string lineError_;             // under the link's lock
   std::atomic<int> portRequest_{0};   // 0 none, 1 open, 2 close, 3 done
   std::atomic<int> purgeRequest_{0};  // 0 none, 1 transmit, 2 receive, 3 done
   std::atomic<bool> ifClearPending_{false}, ifClearDone_{false};

@@ -17,6 +17,7 @@ ConferenceControls ConferenceControls::For(int conferenceState, bool centralUnit
   c.testDelegateUnits = ready && centralUnitUsable && haveSeats;
   c.cameraSettings = ready;
   c.manageDatabase = ready;
+  c.restartCameras = running;
   return c;
 }
 

@@ -21,6 +21,7 @@ struct ConferenceControls {
   bool testDelegateUnits = false;
   bool cameraSettings = false;
   bool manageDatabase = false;
+  bool restartCameras = false;  // what failed of the camera system, brought back while running
 
   bool operator==(const ConferenceControls&) const = default;
 

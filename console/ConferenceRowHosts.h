@@ -43,6 +43,7 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
     form_.ShowRollCallButton->setEnabled(usable.rollCall);
     form_.ConfigureMainDisplayMenu->SetEnabled(usable.configureMainDisplay);
     form_.CameraSettingsMenu->SetEnabled(usable.cameraSettings);
+    form_.CameraRestartMenu->SetEnabled(usable.restartCameras);
     form_.ManageDatabaseMenu->SetEnabled(usable.manageDatabase);
   }
   void EnableTestDelegateUnits(bool on) override { form_.TestDelegateUnitsMenu->SetEnabled(on); }

@@ -241,6 +241,8 @@ void TMainForm::CreateMenus() {
   ManageDatabaseMenu = FileMenu->Add(QStringLiteral("ManageDatabaseMenu"), {});
   TestDelegateUnitsMenu = FileMenu->Add(QStringLiteral("TestDelegateUnitsMenu"), {});
   CameraSettingsMenu = FileMenu->Add(QStringLiteral("CameraSettingsMenu"), {});
+  CameraRestartMenu = FileMenu->Add(QStringLiteral("CameraRestartMenu"), {});
+  CameraRestartMenu->SetEnabled(false);  // while a conference runs
   EditSeatingListMenu = FileMenu->Add(QStringLiteral("EditSeatingListMenu"), {});
   FileMenu->Add(QStringLiteral("FileSeparatorMenu"), QStringLiteral("-"));
   ExitMenu = FileMenu->Add(QStringLiteral("ExitMenu"), {});
@@ -425,6 +427,7 @@ void TMainForm::SetTexts() {
   caption(ManageDatabaseMenu, strManageDatabasesMenu);
   caption(TestDelegateUnitsMenu, strTestDelegateUnitsMenu);
   caption(CameraSettingsMenu, strCameraConfigurationMenu);
+  caption(CameraRestartMenu, strRestartCamerasMenu);
   caption(ExitMenu, strExitMenu);
   caption(EditSeatingListMenu, strEditSeatingListMenu);
   caption(ViewMenu, strViewMenu);

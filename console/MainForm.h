@@ -230,7 +230,7 @@ class TMainForm : public Form {
   // ---- Components ----
   MainMenu* MainMenu1;
   MenuItem *FileMenu, *ConfigureMenu, *ConfigureMainDisplayMenu, *PrinterSettingsMenu, *ManageDatabaseMenu,
-      *TestDelegateUnitsMenu, *CameraSettingsMenu, *EditSeatingListMenu, *ExitMenu;
+      *TestDelegateUnitsMenu, *CameraSettingsMenu, *CameraRestartMenu, *EditSeatingListMenu, *ExitMenu;
   MenuItem *ViewMenu, *UserInformationMenu, *SoftwareStatusMenu, *TeleconferenceMenu;
   MenuItem *ControlMenu, *ControlRollCallMenu, *HelpMenu, *AboutMenu;
 
@@ -283,6 +283,9 @@ class TMainForm : public Form {
   // The conference's own status text; while the central unit is silent the
   // panel says so instead, and shows the text again once it answers.
   void ShowConferenceStatus(const QString& text);
+  // What became of the cameras (a camera disabled, a line failed), shown in
+  // the contact's panel until it is taken back with an empty text.
+  void ShowCameraNotice(const QString& text);
   // The writes the disk refused, told once and named in the contact's
   // panel until a write of the file is taken again.
   RefusedWrites& Refused() { return *refused_; }
@@ -295,6 +298,9 @@ class TMainForm : public Form {
   void ConfigureMainDisplayMenuClick(QObject* sender);
   void TestDelegateUnitsMenuClick(QObject* sender);
   void CameraSettingsMenuClick(QObject* sender);
+  // Brings back, while the conference runs, the cameras and the camera line
+  // that failed.
+  void CameraRestartMenuClick(QObject* sender);
   // Connects the menus of this block and makes the attendance reader.
   void ConnectMeetingHandlers();
   // The reopening of the status and telephone windows as they were left,
@@ -434,6 +440,7 @@ class TMainForm : public Form {
   std::unique_ptr<AgendaTab> agenda_;
   bool ownsEventLogger_ = false;
   QString conferenceStatus_;  // the conference's own status text
+  QString cameraNotice_;      // the cameras' latest notice, empty when none
   bool lineSilent_ = false;   // the central unit does not answer
   // The box that tells of the silence, while it is up.
   QPointer<Form> silenceBox_;

@@ -56,6 +56,7 @@ void TMainForm::ConnectMeetingHandlers() {
   TestDelegateUnitsMenu->OnClick =
       OperatorStep::GuardWindow([this](QObject* sender) { TestDelegateUnitsMenuClick(sender); });
   CameraSettingsMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { CameraSettingsMenuClick(sender); });
+  CameraRestartMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { CameraRestartMenuClick(sender); });
 }
 
 void TMainForm::ReopenWindowsAsLeft() {
@@ -128,6 +129,11 @@ void TMainForm::CameraSettingsMenuClick(QObject*) {
     CameraSettingForm->show();
   else
     CameraSettingForm->hide();
+}
+
+void TMainForm::CameraRestartMenuClick(QObject*) {
+  if (Status().ConferenceState() != ConferenceStatus::kRunning || !CameraSettingForm) return;
+  CameraSettingForm->Tracker().RestartCameraSystem();
 }
 
 }  // namespace vandrel

@@ -90,7 +90,15 @@ void TMainForm::ShowConferenceStatus(const QString& text) {
 void TMainForm::ShowContactPanel() {
   if (lineSilent_) return;
   const QString refused = refused_ ? refused_->PanelText() : QString();
-  SetStatusPanelText(kLinePanel, refused.isEmpty() ? conferenceStatus_ : refused);
+  if (!refused.isEmpty())
+    SetStatusPanelText(kLinePanel, refused);
+  else
+    SetStatusPanelText(kLinePanel, cameraNotice_.isEmpty() ? conferenceStatus_ : cameraNotice_);
+}
+
+void TMainForm::ShowCameraNotice(const QString& text) {
+  cameraNotice_ = text;
+  ShowContactPanel();
 }
 
 void TMainForm::ShowCentralUnitLine(bool silent) {

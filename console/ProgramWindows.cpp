@@ -72,6 +72,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     camera.seating = dm1 ? &dm1->SeatingTable : nullptr;
     camera.conferenceRunning = [&mainForm] { return mainForm.Status().ConferenceState() == 1; };
     camera.uncheckMenu = [&mainForm] { mainForm.CameraSettingsMenu->SetChecked(false); };
+    camera.tracking.notice = [&mainForm](const QString& text) { mainForm.ShowCameraNotice(text); };
     // The window's own link hands its events (the cameras found, the
     // positions they report) to the main thread through the engine's call
     // queue, which outlives the window; without one the window hears nothing.

@@ -233,18 +233,81 @@ TEST_F(ViscaSimTest, AHeldPortIsRefusedInThisProcessAndAnother) {
   EXPECT_TRUE(second.OpenPort(false, false));
 }
 
-TEST_F(ViscaSimTest, AChainThatGoesAwayEndsTheLinkWithItsFailure) {
-  ASSERT_NO_FATAL_FAILURE(OpenAndStart({"--cameras", "2"}));
-  ASSERT_TRUE(link->Home(1));
-  sim.Kill();
-  ASSERT_TRUE(test::Until([&] { return !failures.Messages().empty(); }, 5s));
-  EXPECT_EQ(failures.Messages().front().first, WM_VISCA_THREAD_FAILED);
-  EXPECT_FALSE(link->FailureText().empty());
+// A camera switched off misses its answer and is disabled: the log names
+// every later command as refused, none as taken, until a bus start finds the
+// camera on again and enables it.
+TEST_F(ViscaSimTest, ACameraOffIsDisabledUntilABusStartFindsItAgain) {
+  ASSERT_NO_FATAL_FAILURE(OpenAndStart({"--cameras", "2", "--move-ms", "10"}));
+  ASSERT_TRUE(sim.Script({"camera 2 off"}));
+  ASSERT_TRUE(link->PanTiltDrive(2, true, 9, 7, 400, 0));
+  ASSERT_TRUE(test::Until([&] { return sim.PacketsIn().size() == 5; }));
+  Step(viscacamcont::kAckTicks);
+  ASSERT_TRUE(Logged(4009));
+  EXPECT_EQ(log.TextOf(4009), "VISCA Command reponse timeout for camera 2 and is now disabled");
+  EXPECT_EQ(link->DisabledCameras(), std::vector<int>{2});
+  log.Clear();
+  EXPECT_FALSE(link->PanTiltDrive(2, true, 9, 7, 400, 0));
+  EXPECT_FALSE(link->ZoomDirect(2, 0));
+  EXPECT_EQ(log.TextOf(4013),
+            "VISCA Pan&Tilt absolute pan 400 tilt 0 camera 2 pan speed 9 tilt speed 7 refused because camera 2 is "
+            "disabled");
+  EXPECT_EQ(log.TextOf(4012), "VISCA Zoom to position 0 for camera 2 refused because camera 2 is disabled");
+  EXPECT_TRUE(link->Home(1)) << "the other camera is served";
+
+  ASSERT_TRUE(sim.Script({"camera 2 on"}));
+  ASSERT_TRUE(link->InitializeBus());
+  Settle();
+  EXPECT_TRUE(link->DisabledCameras().empty());
+  log.Clear();
+  ASSERT_TRUE(link->PanTiltDrive(2, true, 9, 7, 400, 0));
+  EXPECT_TRUE(sim.WaitPrinted("camera 2 zoom 0 pan 400 tilt 0"));
+  EXPECT_EQ(log.TextOf(4013), "VISCA Pan&Tilt absolute pan 400 tilt 0 camera 2 pan speed 9 tilt speed 7");
+}
+
+// A line that hangs up (or a chain that goes away) is the line's failure,
+// not the link's: logged once with the line, every command refused at once,
+// and the port, closed and opened again on the line that came back, serves
+// the chain after a bus start.
+TEST_F(ViscaSimTest, AHungUpLineIsToldOnceAndServesAgainOnceOpenedAgain) {
+  const std::string line = (test::MakeTempFolder("viscaline") / "camera-line").string();
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--cameras", "2", "--move-ms", "10", "--link", line}, error)) << error;
+  link = std::make_unique<viscacamcont>(false, setup);
+  link->SetPortDevice(line);
+  ASSERT_TRUE(link->OpenPort(true, true)) << link->LastPortError();
+  ASSERT_TRUE(link->InitializeBus());
+  Settle();
+  log.Clear();
+
+  ASSERT_TRUE(sim.Script({"hangup 300"}));
+  ASSERT_TRUE(test::Until([&] { return link->LineFailed(); }));
+  Settle();
+  EXPECT_EQ(log.Count(4006), 1);
+  EXPECT_EQ(log.TextOf(4006).rfind("VISCA Serial port " + line + " failed: ", 0), 0u) << log.TextOf(4006);
+  EXPECT_TRUE(failures.Messages().empty()) << "the link's thread goes on";
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(link->Home(2));
+  EXPECT_FALSE(link->Home(1));
   EXPECT_FALSE(link->InitializeBus());
-  EXPECT_FALSE(link->OpenPort(false, true));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  Settle();
+  EXPECT_EQ(log.Count(4006), 1) << "told once";
+
+  ASSERT_TRUE(link->OpenPort(false, true));
+  ASSERT_TRUE(test::Until([&] { return link->OpenPort(true, true); }, 5s)) << link->LastPortError();
+  EXPECT_FALSE(link->LineFailed());
+  ASSERT_TRUE(link->InitializeBus());
+  EXPECT_EQ(link->GetNumberOfCameras(), 2);
+  ASSERT_TRUE(link->Home(1));
+  EXPECT_TRUE(sim.WaitPrinted("camera 1 zoom 0 pan 0 tilt 0"));
+
+  // A chain that goes away for good fails the line the same way.
+  log.Clear();
+  sim.Kill();
+  ASSERT_TRUE(test::Until([&] { return link->LineFailed(); }));
+  Settle();
+  EXPECT_EQ(log.Count(4006), 1);
+  EXPECT_TRUE(failures.Messages().empty());
+  EXPECT_TRUE(link->OpenPort(false, true));
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(ViscaLinkTest, TheFiveCommandsPutTheirBytesOnTheWireAndLogThem) {
   }
 }
 
-TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
+TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedAndLoggedAsRefused) {
   ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(2));
@@ -227,7 +227,12 @@ TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
     SCOPED_TRACE(row.what);
     EXPECT_FALSE(link->Home(row.camera));
     EXPECT_FALSE(link->ZoomDirect(row.camera, 5));
-    EXPECT_EQ(log.TextOf(4014), "VISCA Home position for camera " + std::to_string(row.camera));
+    // The log never names a command the link did not take as if it had.
+    const std::string n = std::to_string(row.camera);
+    EXPECT_EQ(log.TextOf(4014),
+              "VISCA Home position for camera " + n + " refused because camera " + n + " is disabled");
+    EXPECT_EQ(log.TextOf(4012),
+              "VISCA Zoom to position 5 for camera " + n + " refused because camera " + n + " is disabled");
     log.Clear();
   }
   const std::uint8_t longPacket[17] = {0x81};

@@ -30,6 +30,7 @@
 #include "controls/ScStatusPane.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
+#include "database/DataModule2.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
@@ -53,6 +54,7 @@
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
 #include "seating/SaveAttendanceForm.h"
+#include "tests/camera/CameraSimProcess.h"
 #include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -795,6 +797,68 @@ TEST_F(MainFormConferenceTest, TheCameraCommandTogglesItsWindowAndTheStartCloses
   EXPECT_FALSE(CameraSettingForm->isVisible());
   EXPECT_FALSE(form_->CameraSettingsMenu->Checked());
   EXPECT_FALSE(form_->CameraSettingsMenu->Enabled());
+}
+
+// The camera line hangs up in a running conference: the status bar and the
+// event log tell it once, naming the line; Restart cameras, usable only
+// while the conference runs, opens the line again and starts the bus, and
+// the speakers are followed again without a stop.
+TEST_F(MainFormConferenceTest, AFailedCameraLineIsToldAndRestartCamerasBringsItBackWhileTheConferenceRuns) {
+  const std::string line = (home_ / "camera-line").string();
+  test::CameraSimProcess cameras;
+  std::string error;
+  ASSERT_TRUE(cameras.Start({"--cameras", "1", "--move-ms", "5", "--link", line}, error)) << error;
+  ::setenv("VANDREL_PORT_COM7", line.c_str(), 1);
+  SettingsStore& registry = OpenedSettingsRegistry();
+  registry.WriteString("SelectedCameraSystemBrand", "VISCA");
+  registry.WriteString("SelectedCameraSystemType", "Generic");
+  registry.WriteInteger("CameraCommunicationRS232Port", 7);
+  registry.WriteInteger("CameraSystemLoggingEnabled", 1);
+  registry.WriteInteger("CameraSystemLoggingToFile", 1);
+  Open();
+  Table& presets = windows_->DataModule2()->VISCAPresetTable;
+  presets.Append();
+  presets.SetFieldValue("VISCAPosition", 1);
+  presets.SetFieldValue("VISCACamOneProgrammed", 1);
+  presets.SetFieldValue("VISCACamOnePanPosition", 400);
+  presets.Post();
+  AddSeat(1, 1001, AddDelegate("Anna", "Berg"));
+  EXPECT_FALSE(form_->CameraRestartMenu->Enabled());
+  Start();
+  ASSERT_EQ(CameraSettingForm->Tracker().TrackedCameraCount(), 1);
+  EXPECT_TRUE(form_->CameraRestartMenu->Enabled());
+  const QString started = Panel(TMainForm::kLinePanel);
+
+  ASSERT_TRUE(cameras.Script({"hangup 300"}));
+  const QString told = QStringLiteral("The camera line COM7 failed; Restart cameras opens it again");
+  EXPECT_TRUE(WaitProcessingEvents([&] { return Panel(TMainForm::kLinePanel) == told; }, nullptr, 5s) ==
+              WaitResult::Done)
+      << Panel(TMainForm::kLinePanel).toStdString();
+  // The line is back; the failure was told once meanwhile, without a box.
+  ASSERT_TRUE(WaitProcessingEvents([&] { return std::filesystem::exists(line); }, nullptr, 5s) == WaitResult::Done);
+  int failures = 0;
+  std::string lines;
+  for (const std::string& l : EventLines()) {
+    failures += l.rfind("4006 Error VISCA Serial port COM7 failed: ", 0) == 0;
+    lines += l + "\n";
+  }
+  EXPECT_EQ(failures, 1) << lines;
+  EXPECT_EQ(Panel(TMainForm::kLinePanel), told);
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+
+  // The command opens the line again and starts the bus.
+  cameras.ForgetPrinted();
+  form_->CameraRestartMenu->trigger();
+  EXPECT_EQ(Panel(TMainForm::kLinePanel), started);
+  EXPECT_EQ(CameraSettingForm->Tracker().TrackedCameraCount(), 1);
+  EXPECT_FALSE(CameraSettingForm->Tracker().TrackingSuspended());
+  CameraSettingForm->Tracker().AimCameraAtUnit(1, 1001);
+  EXPECT_TRUE(cameras.WaitPrinted("camera 1 zoom 0 pan 400 tilt 0"));
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+
+  Stop();
+  EXPECT_FALSE(form_->CameraRestartMenu->Enabled());
+  ::unsetenv("VANDREL_PORT_COM7");
 }
 
 TEST_F(MainFormConferenceTest, EverySecondTheFooterShowsTheSpeakersTimesLeftByItsMode) {

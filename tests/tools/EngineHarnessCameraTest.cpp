@@ -142,17 +142,20 @@ TEST_F(EngineHarnessCameraTest, TheVISCAChainAnswersThroughTheHarness) {
   EXPECT_EQ(harness_.Command("camera close"), "ok");
 }
 
-TEST_F(EngineHarnessCameraTest, AChainThatGoesAwayIsReportedAsTheLinksFailure) {
+TEST_F(EngineHarnessCameraTest, AChainThatGoesAwayIsReportedAsItsLinesFailure) {
   auto chain = std::make_unique<PtyPeer>(true);
   ASSERT_TRUE(chain->Opened());
   ASSERT_EQ(harness_.Command("camera open " + chain->Path()), "ok");
   ASSERT_EQ(harness_.Command("camera bus"), "ok");
   chain.reset();  // the other end of the line is gone
-  const std::string failed = PrintedStarting("camera-failed ");
-  EXPECT_NE(failed, "<not printed>");
+  // The line failed, not the link: commands are refused once the link has
+  // seen it, and its thread lets the port go, to be opened again.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (harness_.Command("camera Home 1") == "ok" && std::chrono::steady_clock::now() < deadline) {
+  }
   EXPECT_EQ(harness_.Command("camera Home 1"), "refused");
-  EXPECT_EQ(harness_.Command("camera close"), "refused");
-  EXPECT_EQ(harness_.Command("camera count"), "refused") << "the link is gone";
+  EXPECT_EQ(PrintedStarting("camera-failed "), "<not printed>");
+  EXPECT_EQ(harness_.Command("camera close"), "ok");
 }
 
 TEST_F(EngineHarnessCameraTest, TheTelemetryLinkSendsItsLines) {

@@ -70,6 +70,12 @@ std::string CameraSim::Execute(const std::vector<std::string>& w, const std::str
     Log().Note("; camera " + w[1] + " " + w[2]);
     return {};
   }
+  if (cmd == "hangup") {
+    long ms = 0;
+    if (w.size() != 2 || !simlib::ParseNumber(w[1], ms, 0, 3600000)) return "hangup MS";
+    HangUp(std::chrono::milliseconds(ms), now);
+    return {};
+  }
   if (cmd == "raw") {
     Bytes bytes;
     if (!ParseHexBytes(simlib::AfterFirstWord(text), bytes)) return "raw HEX";

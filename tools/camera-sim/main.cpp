@@ -37,6 +37,9 @@ Options:
                          hex, and after " ; " a note (the fault applied, or
                          why a packet was dropped). Lines starting with ";" are
                          notes of their own.
+  --link PATH            Keep a symbolic link at PATH pointing at the pty,
+                         also at the new one after a hang-up: point the
+                         console's port at the link.
   --help                 Show this text.
 
 The chain: cameras have the addresses 1 to N. The broadcasts come back as they
@@ -77,6 +80,9 @@ and skipped.
   raw HEX                  Send these bytes to the console as they stand
                            ("90 41 FF").
   noise COUNT              (telemetry) Send COUNT noise bytes to the console.
+  hangup MS                Close the line as a hang-up does (the console's
+                           reads and writes fail) and open a new one MS
+                           milliseconds later; --link then points at it.
   echo TEXT                Print TEXT on stdout (a marker for whoever drives
                            the script).
   quit                     Stop the simulator.
@@ -130,6 +136,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--move-ms") {
       if (!simlib::ParseNumber(value, number, 0, 600000)) return Usage("bad move time '" + value + "'");
       options.moveTime = std::chrono::milliseconds(number);
+    } else if (arg == "--link") {
+      if (value.empty()) return Usage("--link needs a path");
+      options.line.link = value;
     } else if (arg == "--fault") {
       auto fault = camsim::ParseFault(value, error);
       if (!fault) return Usage(error);
