@@ -943,10 +943,9 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
       // would finish it: the views are read again with the lines' next hand-off.
       if (again.Failure() != DatabaseFailure::Refused) throw;
     }
-    // With no line to wait, only the read point is lost: the lines passed over
-    // are read again after a kill, and nothing later waits for them.
-    if (lines.empty()) return AttendanceApplied::Taken;
-    TellAttendanceWaits(lines, error.what());
+    // A read point alone (lines passed over, a tail dropped) waits as lines
+    // do, untold: taken without its commit, a kill would read those bytes again.
+    if (!lines.empty()) TellAttendanceWaits(lines, error.what());
     return AttendanceApplied::Refused;
   }
   lineTimes_ = std::move(times);

@@ -359,7 +359,8 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
           linesWait_ = false;
           consumer_.RecordWithNextLines(points);
           applied = consumer_.ApplyAttendanceLines(records_);
-          linesWait_ = applied == AttendanceApplied::Refused;
+          // A read point alone that waits changes nobody's presence.
+          linesWait_ = applied == AttendanceApplied::Refused && !records_.empty();
         },
         this);
     ++handOffs_;

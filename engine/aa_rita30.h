@@ -71,7 +71,7 @@ class AttendanceConsumer {
   // records them does so in the same commit as the lines, so that a start
   // after a kill hands over only lines not yet applied; lines refused leave
   // the record as it was. Also called with no lines, to record lines passed
-  // over. The points name
+  // over; refused, such a point is handed again as lines are. The points name
   // every file the reader holds, the files an earlier run left included, so
   // a file's point is dropped only once the file is gone. Default: nothing
   // recorded.

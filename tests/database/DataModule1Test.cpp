@@ -1481,6 +1481,47 @@ TEST(DataModule1Test, TheLatestLineOfEachBadgeIsKeptAcrossAStartAlsoInAnOlderDat
                                      "delegate was applied before it"});
 }
 
+// A hand-off with no lines but a read point (bytes passed over) that the
+// tables refuse waits as lines do: handed again until its point is
+// committed, holding no vote meanwhile, so a kill does not read those bytes
+// again.
+TEST(DataModule1Test, AReadPointAloneThatTheTablesRefuseWaitsAsLinesDo) {
+  DelegateDatabase db;
+  GiveOwnDataRoot(db);
+  db.AddDelegate("Ann", "Lee", 1, 12);
+  db.host.status.SetConferenceState(1);
+  std::vector<line_information> none;
+  db.dm1->RecordWithNextLines({{"1:2", 40, 7}});
+  const auto diskFull = [] {
+    SetFileFaultHook([](const fs::path& target) {
+      return target.filename().string().rfind(tables::kAttendanceReadFile, 0) == 0 ? FileFault::DiskFull
+                                                                                   : FileFault::None;
+    });
+  };
+  diskFull();
+  EXPECT_EQ(db.dm1->ApplyAttendanceLines(none), AttendanceApplied::Refused);
+  SetFileFaultHook({});
+  EXPECT_TRUE(db.dm1->RecordedReadPoints().empty());
+  diskFull();
+
+  // The reader: a file of a line that reads as no registration, handed while the disk refuses.
+  const fs::path attendance = test::MakeTempFolder("attendance");
+  test::WriteFileText(attendance / "registrations.txt", "no registration\r\n");
+  ManualClock clock;
+  autoattendance_rita30 reader(
+      attendance.string(), "registrations.txt", *db.dm1, [](std::int32_t, bool, const std::string&) {}, clock);
+  reader.Start();
+  const auto until = [](const std::function<bool()>& done) {
+    return WaitProcessingEvents(done, nullptr, 20s) == WaitResult::Done;
+  };
+  ASSERT_TRUE(until([&] { return reader.HandOffs() >= 2; })) << "not handed again";
+  EXPECT_FALSE(reader.LinesWait()) << "a point alone holds a vote";
+  SetFileFaultHook({});
+  const fs::path taken = attendance / "registrations.txt.reading";
+  EXPECT_TRUE(until([&] { return RecordedThroughItsEnd(*db.dm1, taken); })) << "the point was never recorded";
+  reader.Stop();
+}
+
 // A terminal whose writer keeps the file open stops inside Ann's arrival for
 // longer than the quiet bound; her arrival and departure at another
 // terminal are applied meanwhile. Ended, the late arrival changes nothing
