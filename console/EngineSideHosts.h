@@ -70,6 +70,9 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
 
   // DataModuleHost
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return seatDoesNotVote_.load(); }
+  // The running conference's start as the conference row keeps it (main thread).
+  void SetConferenceStartSource(std::function<QDateTime()> source) { conferenceStart_ = std::move(source); }
+  QDateTime ConferenceStart() const override { return conferenceStart_ ? conferenceStart_() : QDateTime(); }
   QString DepartureTerminalName() const override;
   QString PhoneBookFilterText() const override;
   // The seating editor and the telephone window while they exist (the
@@ -137,6 +140,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   std::atomic<bool> prioUnitAsPlatformMic_{false};
   std::atomic<std::int32_t> seatDoesNotVote_{0};
   QString departureTerminal_;
+  std::function<QDateTime()> conferenceStart_;
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
   std::function<void()> onAgendaButtons_;

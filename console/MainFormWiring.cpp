@@ -36,6 +36,8 @@ void TMainForm::ConnectWindowParts() {
   const ConferenceRow& row = *conference_;
   // Each attendance change is a moment the conference is known to have run.
   meeting_.SetDelegateLoggedHandler([this] { conference_->NoteAttendanceChange(); });
+  // A line read after the start but dated before it counts as of the start.
+  meeting_.SetConferenceStartSource([&row] { return QDateTime(row.StartStamp().date(), row.StartTime()); });
   reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{[&row] { return row.StartStamp(); },
                                                                   [&row] { return row.StopStamp(); },
                                                                   [&row] { return row.ConferenceMinutes(); }});

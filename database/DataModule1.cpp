@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "database/AttendanceReadRecord.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
@@ -265,6 +266,13 @@ void TDM1::JoinAttendanceTables() {
                          file.string() + ": " + error.message());
       return;
     }
+  }
+  try {
+    attendanceread::BringUpToDate(file);
+  } catch (const DatabaseError& error) {
+    host_.LogEvent(kAttendanceFileFailedEvent, true,
+                   std::string("The attendance read points are not kept: ") + error.what());
+    return;
   }
   try {
     session.Join(DelegateTable.FilePath(), file);
@@ -779,7 +787,7 @@ std::map<std::int32_t, bool> LastLogRows(Table& log) {
 }  // namespace
 
 void TDM1::ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
-                               LineTimes& times, std::vector<AttendanceNote>& notes) {
+                               LatestAttendanceLines& times, std::vector<AttendanceNote>& notes) {
   Table& t = AutoAttendanceDelegateTable;
   // Only an exact, non-zero identity names a delegate; the field holds
   // 32-bit numbers, so a larger identity names nobody.
@@ -791,17 +799,17 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
   const bool departing = QString::fromStdString(line.terminalName) == departure;
   const std::int32_t delegateID = IntOf(t, "DelegateID");
   // A line its writer ended late must not undo what a later line of the
-  // delegate, read meanwhile, made of him.
+  // delegate, read meanwhile (in this run or before a start), made of him.
   const QDateTime at(QDate(line.year, line.month, line.day), QTime(line.hour, line.minute, line.second));
-  const auto latest = times.find(delegateID);
-  if (line.late && latest != times.end() && latest->second > at) {
+  const auto latest = times.find(identity);
+  if (line.late && latest != times.end() && at.isValid() && latest->second > at) {
     notes.push_back({kAttendanceSupersededEvent,
                      (departing ? "Departure of " : "Arrival of ") + DelegateName(t).toStdString() + " at " +
                          LineTime(line).toStdString() +
                          " read late and not applied: a later line of the delegate was applied before it"});
     return;
   }
-  if (latest == times.end() || latest->second < at) times[delegateID] = at;
+  if (at.isValid() && (latest == times.end() || latest->second < at)) times[identity] = at;
   {
     ScopedEdit edit(t);
     t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
@@ -823,7 +831,13 @@ void TDM1::ApplyAttendanceLine(const line_information& line, const QString& depa
                          (departing ? "the delegate has not arrived" : "the delegate has arrived already")});
     return;
   }
-  const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
+  // A line read whole only after the conference started (its writer ended
+  // it late, or a kill kept it from the stopped one) counts as of the start:
+  // logged at its own time it would end or begin a stay before the start's
+  // own rows, which are logged at the start's time.
+  const QDateTime start = host_.ConferenceStart();
+  const QTime lineTime(line.hour, line.minute, line.second);
+  const QString time = host_.TimeText(start.isValid() && at < start ? start.time() : lineTime);
   if (departing)
     LogDelegateDeparted(delegateID, 0, time);
   else
@@ -858,30 +872,10 @@ void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const
 void TDM1::RecordWithNextLines(std::vector<AttendanceReadPoint> points) { nextReadPoints_ = std::move(points); }
 
 std::vector<AttendanceReadPoint> TDM1::RecordedReadPoints() {
-  std::vector<AttendanceReadPoint> points;
   Table& r = attendanceReadTable_;
-  if (!r.Active()) return points;
+  if (!r.Active()) return {};
   r.Refresh();
-  const int file = r.FieldIndex("FileIdentity"), offset = r.FieldIndex("ReadThrough"), digest = r.FieldIndex("Digest");
-  for (int row = 0; row < r.RecordCount(); ++row)
-    points.push_back({r.ValueAt(row, file).toString().toStdString(),
-                      static_cast<std::uint64_t>(r.ValueAt(row, offset).toDouble()),
-                      r.ValueAt(row, digest).toString().toULongLong(nullptr, 16)});
-  return points;
-}
-
-void TDM1::WriteReadPoints(const std::vector<AttendanceReadPoint>& points) {
-  Table& r = attendanceReadTable_;
-  r.Refresh();
-  r.First();
-  while (!r.IsEmpty()) r.Delete();
-  for (const AttendanceReadPoint& point : points) {
-    r.Append();
-    r.SetFieldValue("FileIdentity", QString::fromStdString(point.file));
-    r.SetFieldValue("ReadThrough", static_cast<double>(point.offset));  // exact below 2^53 bytes
-    r.SetFieldValue("Digest", QString::number(point.digest, 16));
-    r.Post();
-  }
+  return attendanceread::Points(r);
 }
 
 void TDM1::AttendanceLineDropped(const std::string& text) {
@@ -894,7 +888,11 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   const std::optional<std::vector<AttendanceReadPoint>> points = std::move(nextReadPoints_);
   nextReadPoints_.reset();
   const bool logShared = SharesTheDelegateWrite(DelegateLogTable);
-  const bool recording = points && logShared && SharesTheDelegateWrite(attendanceReadTable_);
+  // The reader's record commits with the lines: the read points, and the
+  // latest line of each badge, by which a line read late is judged also
+  // after a start. Without it (no data root) that latest line is this run's.
+  const bool keeping = logShared && SharesTheDelegateWrite(attendanceReadTable_);
+  const bool recording = points && keeping;
   if (lines.empty() && !recording) return AttendanceApplied::Taken;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
@@ -906,7 +904,7 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   // kill at any moment leaves all or none of them and a start hands over
   // only the lines not applied.
   std::vector<std::int32_t> posted;
-  LineTimes times = lineTimes_;
+  LatestAttendanceLines times = lineTimes_;
   // Noted once the write is taken: a write refused and rolled back would
   // note the same lines again at every hand-off.
   std::vector<AttendanceNote> notes;
@@ -916,8 +914,14 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
     std::optional<TableTransaction> log;
     if (!logShared) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);
+    if (keeping) {
+      attendanceReadTable_.Refresh();
+      times = attendanceread::LatestLines(attendanceReadTable_);
+    }
+    const LatestAttendanceLines before = times;
     for (const line_information& line : lines) ApplyAttendanceLine(line, departure, last, times, notes);
-    if (recording) WriteReadPoints(*points);
+    if (keeping && (recording || times != before))
+      attendanceread::Write(attendanceReadTable_, recording ? &*points : nullptr, times);
     marks.Commit();
     if (log) log->Commit();
   } catch (const DatabaseError& error) {
@@ -940,10 +944,9 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
       // would finish it: the views are read again with the lines' next hand-off.
       if (again.Failure() != DatabaseFailure::Refused) throw;
     }
-    // With no line to wait, only the read point is lost: the lines passed over
-    // are read again after a kill, and nothing later waits for them.
-    if (lines.empty()) return AttendanceApplied::Taken;
-    TellAttendanceWaits(lines, error.what());
+    // A read point alone (lines passed over, a tail dropped) waits as lines
+    // do, untold: taken without its commit, a kill would read those bytes again.
+    if (!lines.empty()) TellAttendanceWaits(lines, error.what());
     return AttendanceApplied::Refused;
   }
   lineTimes_ = std::move(times);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "database/AttendanceReadRecord.h"
 #include "database/DataModuleHost.h"
 #include "database/GEVrsSeat.h"
 #include "engine/aa_rita30.h"
@@ -165,8 +166,6 @@ class TDM1 : public AttendanceConsumer {
   // The delegates' last log rows (true: an arrival), as far as lines have
   // been read against them.
   using LastLogged = std::map<std::int32_t, bool>;
-  // The time of the latest line applied to each delegate.
-  using LineTimes = std::map<std::int32_t, QDateTime>;
   // An event-log note of a line that wrote no row (a repeat, a line read late
   // and overtaken), logged once the batch's write is taken.
   struct AttendanceNote {
@@ -176,13 +175,12 @@ class TDM1 : public AttendanceConsumer {
   // Applies one line inside the batch's write; its notes go to notes, so a
   // write refused and rolled back does not note the same line again at every
   // hand-off.
-  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last, LineTimes& times,
-                           std::vector<AttendanceNote>& notes);
+  void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
+                           LatestAttendanceLines& times, std::vector<AttendanceNote>& notes);
   // Joins the delegate log and the read points' table to the delegate table,
   // so that one write holds all three; the read points' table is made in the
   // data root when missing.
   void JoinAttendanceTables();
-  void WriteReadPoints(const std::vector<AttendanceReadPoint>& points);
   // Whether an open table's writes go into the delegate table's transaction.
   bool SharesTheDelegateWrite(const Table& table);
   void TellAttendanceWaits(const std::vector<line_information>& lines, const std::string& error);
@@ -203,7 +201,9 @@ class TDM1 : public AttendanceConsumer {
   // joined to the delegate table, as the delegate log is.
   Table attendanceReadTable_;
   std::optional<std::vector<AttendanceReadPoint>> nextReadPoints_;
-  LineTimes lineTimes_;
+  // The latest line applied to each badge in this run, where the data root
+  // keeps no record of it.
+  LatestAttendanceLines lineTimes_;
   // While set, the delegates posted are collected here and followed once.
   std::vector<std::int32_t>* postedDelegates_ = nullptr;
   // The access-terminal lines applied to each delegate.

@@ -3,6 +3,7 @@
 // What the data modules need of the windows and the engine: DataModuleHost, ConferenceEngineLink.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -70,6 +71,9 @@ class DataModuleHost {
   QString GetTimeText() const { return TimeText(QTime::currentTime()); }
   // Seats numbered at or above it do not vote; 0 is off.
   virtual std::int32_t SeatBeginningThisNumberDoesNotVote() const { return 0; }
+  // The running conference's start: the date it was started and the time
+  // of day its arrivals are logged at; none (invalid) before a start.
+  virtual QDateTime ConferenceStart() const { return {}; }
   // The attendance terminal whose lines are departures.
   virtual QString DepartureTerminalName() const { return {}; }
 

@@ -151,9 +151,13 @@ std::vector<TableDef> MakeWorkTables() {
         Short("VotingSendVoteMode")},
        {Index("bySeatNumber", {"SeatNumber"}), Index("bySeatInfoID", {"SeatInfoID"}),
         Index("byDelegateUnitID", {"DelegateUnitID"}), Index("byLastNameFirstName", {"LastName", "FirstName"})}});
-  // How far the attendance reader's files have been applied: written with
-  // the attendance marks and log rows, kept from one start to the next.
-  t.push_back({kAttendanceReadFile, {Alpha("FileIdentity", 64), Number("ReadThrough"), Alpha("Digest", 16)}, {}});
+  // How far the attendance reader's files have been applied, and the latest
+  // line applied to each badge: written with the attendance marks and log
+  // rows, kept from one start to the next.
+  t.push_back({kAttendanceReadFile,
+               {Alpha("FileIdentity", 64), Number("ReadThrough"), Alpha("Digest", 16), Long("IDNumber"),
+                Alpha("LatestLine", 19)},
+               {}});
   t.push_back({"DelegateUnitTest.DB",
                {Long("SeatNumber"), Long("DelegateUnitID"), Alpha("Status", 32), Long("RunningTimeCounter"),
                 Alpha("RunningTime", 16), Long("BatteryLevelData"), Alpha("BatteryLevel", 16), Long("GoodContactCount"),

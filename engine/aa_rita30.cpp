@@ -254,6 +254,34 @@ void autoattendance_rita30::FindSetAsideFiles() {
   }
 }
 
+void autoattendance_rita30::FindLeftFiles() {
+  FindSetAsideFiles();
+  struct stat st;
+  if (::lstat(takenPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    HeldFile taken;
+    taken.path = takenPath_;
+    taken.leftOver = true;
+    taken_ = std::move(taken);
+  }
+  // Every hand-off records the points of the files held, and the record
+  // replaces the one before: each left file is placed at its recorded point
+  // before any of them is handed on, or the first hand-off would drop the
+  // point of a file not yet placed and a kill after it read that file again.
+  for (HeldFile& file : setAside_) Place(file);
+  if (taken_) Place(*taken_);
+}
+
+void autoattendance_rita30::Place(HeldFile& file) {
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // Follow tries it again, or finds it gone
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    file.identity = std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+    Resume(file, fd, st.st_size);
+  }
+  ::close(fd);
+}
+
 void autoattendance_rita30::Resume(HeldFile& file, int fd, std::int64_t size) {
   if (!recorded_) {
     std::vector<AttendanceReadPoint> points;
@@ -352,7 +380,8 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
           linesWait_ = false;
           consumer_.RecordWithNextLines(points);
           applied = consumer_.ApplyAttendanceLines(records_);
-          linesWait_ = applied == AttendanceApplied::Refused;
+          // A read point alone that waits changes nobody's presence.
+          linesWait_ = applied == AttendanceApplied::Refused && !records_.empty();
         },
         this);
     onTheirWay.reset();
@@ -397,9 +426,9 @@ bool autoattendance_rita30::WaitToHandAgain(std::chrono::milliseconds time) {
 
 void autoattendance_rita30::Pass() {
   if (path_.empty()) return;
-  if (!setAsideFound_) {
-    setAsideFound_ = true;
-    FindSetAsideFiles();
+  if (!leftFilesFound_) {
+    leftFilesFound_ = true;
+    FindLeftFiles();
   }
   for (std::size_t i = 0; i < setAside_.size();) {
     const Followed followed = Follow(setAside_[i]);

@@ -71,7 +71,10 @@ class AttendanceConsumer {
   // records them does so in the same commit as the lines, so that a start
   // after a kill hands over only lines not yet applied; lines refused leave
   // the record as it was. Also called with no lines, to record lines passed
-  // over. Default: nothing recorded.
+  // over; refused, such a point is handed again as lines are. The points name
+  // every file the reader holds, the files an earlier run left included, so
+  // a file's point is dropped only once the file is gone. Default: nothing
+  // recorded.
   virtual void RecordWithNextLines(std::vector<AttendanceReadPoint> points) { (void)points; }
   // The read points last recorded (at the reader's start).
   virtual std::vector<AttendanceReadPoint> RecordedReadPoints() { return {}; }
@@ -193,6 +196,10 @@ class autoattendance_rita30 : public Thread {
   // The unended last line of a file quiet for the bound, and then the file.
   Followed FinishTail(HeldFile& file, std::string_view tail);
   void FindSetAsideFiles();
+  // At the first pass: the files an earlier run left (set aside, and the
+  // taken one), each placed at its recorded point.
+  void FindLeftFiles();
+  void Place(HeldFile& file);
   // A left-over file is read on from the point recorded for it, if that
   // point is the file's (identity and digest); otherwise from its start.
   void Resume(HeldFile& file, int fd, std::int64_t size);
@@ -221,7 +228,7 @@ class autoattendance_rita30 : public Thread {
   // The reader thread's own.
   std::optional<HeldFile> taken_;
   std::vector<HeldFile> setAside_;
-  bool setAsideFound_ = false;
+  bool leftFilesFound_ = false;
   std::optional<std::vector<AttendanceReadPoint>> recorded_;  // read once, when first needed
   bool takeFailureReported_ = false;
   std::vector<line_information> records_;  // read by the consumer inside the hand-off

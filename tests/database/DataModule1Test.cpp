@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "engine/EngineNames.h"
@@ -1220,6 +1222,304 @@ TEST(DataModule1Test, AttendanceLinesAreAppliedOnceAcrossAKill) {
               "Arrived 08:00:00|Departed 09:00:00|Arrived 09:05:00\n");
     EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
   }
+}
+
+// A writer adds to a terminal file.
+void AppendText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << text;
+}
+
+// The file's identity as the reader records it.
+std::string FileIdentity(const fs::path& file) {
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino);
+}
+
+// Whether the reader's record holds that the file was applied to its end.
+bool RecordedThroughItsEnd(TDM1& dm1, const fs::path& file) {
+  const std::string identity = FileIdentity(file);
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (identity.empty() || error) return false;
+  for (const AttendanceReadPoint& point : dm1.RecordedReadPoints())
+    if (point.file == identity) return point.offset == size;
+  return false;
+}
+
+// Two terminal files an earlier run left: one set aside for Ann's return at
+// 09:05, cut inside its line (its 09:00 departure applied), and the taken
+// file after it, whose 09:20 arrival and 09:30 departure were applied and
+// whose 09:50 arrival is cut. Across starts, kills and the moments the two
+// lines get their ends, every line counts once: the return read late is
+// overtaken by the lines applied before it, also when it is read after a start.
+TEST(AttendanceAcrossStartsTest, LinesOfASetAsideAndALeftTakenFileAreAppliedOnceWhateverTheKillAndTheEnds) {
+  enum Ending { Before, During, After };  // the line's end comes before the next start, while it runs, or after it
+  struct Case {
+    const char* name;
+    Ending aside, taken;  // the ends of the set-aside file's line and of the taken file's
+    bool takenFirst;      // both ended while the start runs: the taken file's first
+  };
+  const Case cases[] = {
+      {"both ended before", Before, Before, false},
+      {"the set-aside line before, the taken one during", Before, During, false},
+      {"the set-aside line before, the taken one after", Before, After, false},
+      {"the taken line before, the set-aside one during", During, Before, false},
+      {"both during, the taken line first", During, During, true},
+      {"the taken line during, the set-aside one after", After, During, false},
+  };
+  const char* killPoints[] = {"", "table.before-commit", "table.after-commit", "delegate-log.row-posted",
+                              "attendance.before-removal"};
+  std::map<std::string, int> kills;
+  const auto quiet = [](std::int32_t, bool, const std::string&) {};
+  for (const char* point : killPoints) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (*point ? std::string(", killed at ") + point : ", not killed"));
+      auto db = std::make_unique<DelegateDatabase>();
+      GiveOwnDataRoot(*db);
+      AnnArrivedAtEight(*db);
+      const fs::path attendance = test::MakeTempFolder("attendance");
+      const fs::path file = attendance / "registrations.txt", taken = attendance / "registrations.txt.reading";
+      const std::string asideLine = TerminalLine(*db, "09:05:00", "GATE") + "\r\n";
+      const std::string takenLine = TerminalLine(*db, "09:50:00", "GATE") + "\r\n";
+      const std::size_t cut = asideLine.find(":GATE") + 3;
+      ManualClock clock;
+      const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
+        return WaitProcessingEvents(
+                   [&] {
+                     clock.Advance(step);
+                     return done();
+                   },
+                   nullptr, 20s) == WaitResult::Done;
+      };
+      const auto logged = [&](int rows) {
+        return db->Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == std::to_string(rows) + "\n";
+      };
+      fs::path aside;
+      {
+        autoattendance_rita30 reader(attendance.string(), "registrations.txt", *db->dm1, quiet, clock);
+        reader.Start();
+        test::WriteFileText(file, TerminalLine(*db, "09:00:00", "EXIT") + "\r\n" + asideLine.substr(0, cut));
+        ASSERT_TRUE(until([&] { return logged(2); }, 0ms));
+        ASSERT_TRUE(until([&] { return !fs::exists(taken); }, autoattendance_rita30::kPollInterval));
+        test::WriteFileText(file, TerminalLine(*db, "09:20:00", "GATE") + "\r\n" +
+                                      TerminalLine(*db, "09:30:00", "EXIT") + "\r\n" + takenLine.substr(0, cut));
+        ASSERT_TRUE(until([&] { return logged(4) && fs::exists(taken); }, 0ms));
+      }
+      for (const auto& entry : fs::directory_iterator(attendance))
+        if (entry.path().filename().string().rfind("registrations.txt.unended.", 0) == 0) aside = entry.path();
+      ASSERT_FALSE(aside.empty()) << "no file set aside";
+      ASSERT_TRUE(fs::exists(taken)) << "no taken file left";
+      // The taken file, where it is: set aside in its turn once quiet with its line unended.
+      const std::string takenInode = FileIdentity(taken).substr(FileIdentity(taken).find(':') + 1);
+      const auto takenNow = [&] {
+        const fs::path setAside = attendance / ("registrations.txt.unended." + takenInode);
+        return fs::exists(setAside) ? setAside : taken;
+      };
+      const auto end = [&](Ending ending) {
+        if (ending == c.aside && fs::exists(aside)) AppendText(aside, asideLine.substr(cut));
+        if (ending == c.taken && fs::exists(takenNow())) AppendText(takenNow(), takenLine.substr(cut));
+      };
+      end(Before);
+      const DatabaseFolders folders = db->folders;
+      const fs::path folder = db->folder;
+      db->dm1.reset();
+      // The start: its reader hands what is ended, then the lines ended while it runs, in the case's order.
+      bool killed = false;
+      const auto start = [&] {
+        ::setenv("VANDREL_KILL_POINT", point, 1);
+        ReadKillPointsFromEnvironment();
+        TableSession session;
+        test::TestHost host;
+        host.status.SetConferenceState(1);
+        TDM1 dm1(session, host, nullptr, folders);
+        autoattendance_rita30 reader(attendance.string(), "registrations.txt", dm1, quiet, clock);
+        reader.Start();
+        const auto handed = [&](const fs::path& held) {
+          return until([&] { return RecordedThroughItsEnd(dm1, held); }, 0ms);
+        };
+        if (!until([&] { return reader.Passes() >= 1; }, 0ms)) ::_exit(2);
+        std::vector<bool> during;  // the set-aside file's line (true) or the taken one's, in their order
+        if (c.aside == During) during.push_back(true);
+        if (c.taken == During) during.insert(c.takenFirst ? during.begin() : during.end(), false);
+        for (bool isAside : during) {
+          const fs::path held = isAside ? aside : takenNow();
+          AppendText(held, isAside ? asideLine.substr(cut) : takenLine.substr(cut));
+          if (!handed(held)) ::_exit(3);
+        }
+        // Every file whose line has ended is applied and removed.
+        if (!until(
+                [&] {
+                  return (c.aside == After || !fs::exists(aside)) && (c.taken == After || !fs::exists(takenNow()));
+                },
+                autoattendance_rita30::kPollInterval))
+          ::_exit(4);
+        ::_exit(0);
+      };
+      const auto killedOrDone = [&](int status) {
+        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      };
+      EXPECT_EXIT(start(), killedOrDone, "");
+      if (killed) ++kills[point];
+      EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "PRAGMA integrity_check"), "ok\n");
+      // Started again, the lines not yet ended get their ends.
+      end(During);
+      end(After);
+      TableSession again;
+      test::TestHost host;
+      host.status.SetConferenceState(1);
+      TDM1 next(again, host, nullptr, folders);
+      {
+        autoattendance_rita30 reader(attendance.string(), "registrations.txt", next, quiet, clock);
+        reader.Start();
+        EXPECT_TRUE(until([&] { return fs::is_empty(attendance); }, autoattendance_rita30::kPollInterval));
+      }
+      EXPECT_EQ(test::Sqlite(folder / "DelegateLog.DB", kLogRows),
+                "Arrived 08:00:00|Departed 09:00:00|Arrived 09:20:00|Departed 09:30:00|Arrived 09:50:00\n");
+      EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+    }
+  }
+  for (const char* point : killPoints) {
+    if (*point) {
+      EXPECT_GT(kills[point], 0) << point << " never reached";
+    }
+  }
+}
+
+// A line of the access terminals, parsed as the reader hands it.
+line_information ParsedLine(const std::string& text, bool late = false) {
+  line_information line;
+  EXPECT_TRUE(autoattendance_rita30::ParseLine(text, line)) << text;
+  line.late = late;
+  return line;
+}
+
+// A conference started at ten: a line read after the start but dated before
+// it changes the presence as it says and is logged as of the start, never
+// before the start's own rows; a line of another day changes the presence
+// only.
+TEST(DataModule1Test, AnAttendanceLineDatedBeforeTheConferencesStartCountsAsOfTheStart) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.AddDelegate("Bob", "Ray", 1, 345);
+  db.host.status.SetConferenceState(1);
+  db.host.conferenceStart = QDateTime(db.host.today, QTime(10, 0));
+  db.dm1->SetDelegatePresent(a, "Yes");
+  db.dm1->LogDelegateArrived(a, 0, "10:00:00");
+  const std::string today = db.host.today.toString("MM-dd-yyyy").toStdString();
+  const std::string yesterday = db.host.today.addDays(-1).toString("MM-dd-yyyy").toStdString();
+  struct Step {
+    std::string line;
+    bool late;
+    const char* presence;  // Ann's and Bob's afterwards
+    const char* log;       // every row so far
+  };
+  const Step steps[] = {
+      {today + " 09:58:00,12,01:EXIT (01)", true, "No,No", "Arrived 10:00:00|Departed 10:00:00"},
+      {today + " 09:59:00,345,01:GATE (01)", false, "No,Yes", "Arrived 10:00:00|Departed 10:00:00|Arrived 10:00:00"},
+      {today + " 10:05:00,345,01:EXIT (01)", false, "No,No",
+       "Arrived 10:00:00|Departed 10:00:00|Arrived 10:00:00|Departed 10:05:00"},
+      {yesterday + " 11:00:00,12,01:GATE (01)", false, "Yes,No",
+       "Arrived 10:00:00|Departed 10:00:00|Arrived 10:00:00|Departed 10:05:00"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    std::vector<line_information> lines{ParsedLine(step.line, step.late)};
+    ASSERT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"),
+              std::string(step.presence) + "\n");
+    EXPECT_EQ(db.Db("DelegateLog.DB", kLogRows), std::string(step.log) + "\n");
+  }
+}
+
+// A data root whose read points' table is of the layout before the badges'
+// latest lines were kept opens with its points and gains the fields; the
+// latest line committed with a batch then judges a line read late after a
+// start as it would have in the same run.
+TEST(DataModule1Test, TheLatestLineOfEachBadgeIsKeptAcrossAStartAlsoInAnOlderDataRoot) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+  db.host.status.SetConferenceState(1);
+  db.folders.DataRoot = test::MakeTempFolder("root");
+  db.folders.ProgramFolder = test::MakeProgramFolder();
+  const fs::path record = db.folders.DataRoot / tables::kAttendanceReadFile;
+  test::Sqlite(record,
+               "CREATE TABLE AttendanceRead (FileIdentity VARCHAR(64), ReadThrough REAL, Digest VARCHAR(16)); "
+               "INSERT INTO AttendanceRead VALUES ('1:2', 40, 'abc')");
+  db.dm1->CloseTables();
+  ASSERT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+  EXPECT_EQ(db.dm1->RecordedReadPoints(), (std::vector<AttendanceReadPoint>{{"1:2", 40, 0xabc}}));
+  EXPECT_EQ(test::Sqlite(record, "SELECT group_concat(name, ',') FROM pragma_table_info('AttendanceRead')"),
+            "FileIdentity,ReadThrough,Digest,IDNumber,LatestLine\n");
+  const std::string today = db.host.today.toString("MM-dd-yyyy").toStdString();
+  db.dm1->SetDelegatePresent(a, "Yes");
+  db.dm1->LogDelegateArrived(a, 0, "08:00:00");
+  std::vector<line_information> lines{ParsedLine(today + " 09:30:00,12,01:EXIT (01)")};
+  db.dm1->RecordWithNextLines({{"1:2", 80, 0xdef}});
+  ASSERT_EQ(db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
+  EXPECT_EQ(test::Sqlite(record,
+                         "SELECT group_concat(coalesce(FileIdentity, IDNumber || ' ' || LatestLine), '|') "
+                         "FROM AttendanceRead"),
+            "1:2|12 2026-05-04T09:30:00\n");
+
+  // A start: a new session and data module over the same files.
+  const DatabaseFolders folders = db.folders;
+  db.dm1.reset();
+  TableSession again;
+  test::TestHost host;
+  host.status.SetConferenceState(1);
+  TDM1 next(again, host, nullptr, folders);
+  for (const char* time : {"09:05:00", "09:40:00"}) {
+    std::vector<line_information> late{ParsedLine(today + " " + time + ",12,01:GATE (01)", true)};
+    ASSERT_EQ(next.ApplyAttendanceLines(late), AttendanceApplied::Taken);
+  }
+  EXPECT_EQ(db.Db("DelegateLog.DB", kLogRows), "Arrived 08:00:00|Departed 09:30:00|Arrived 09:40:00\n");
+  EXPECT_EQ(host.EventTexts(kAttendanceSupersededEvent),
+            std::vector<std::string>{"Arrival of Ann Lee at 09:05:00 read late and not applied: a later line of the "
+                                     "delegate was applied before it"});
+}
+
+// A hand-off with no lines but a read point (bytes passed over) that the
+// tables refuse waits as lines do: handed again until its point is
+// committed, holding no vote meanwhile, so a kill does not read those bytes
+// again.
+TEST(DataModule1Test, AReadPointAloneThatTheTablesRefuseWaitsAsLinesDo) {
+  DelegateDatabase db;
+  GiveOwnDataRoot(db);
+  db.AddDelegate("Ann", "Lee", 1, 12);
+  db.host.status.SetConferenceState(1);
+  std::vector<line_information> none;
+  db.dm1->RecordWithNextLines({{"1:2", 40, 7}});
+  const auto diskFull = [] {
+    SetFileFaultHook([](const fs::path& target) {
+      return target.filename().string().rfind(tables::kAttendanceReadFile, 0) == 0 ? FileFault::DiskFull
+                                                                                   : FileFault::None;
+    });
+  };
+  diskFull();
+  EXPECT_EQ(db.dm1->ApplyAttendanceLines(none), AttendanceApplied::Refused);
+  SetFileFaultHook({});
+  EXPECT_TRUE(db.dm1->RecordedReadPoints().empty());
+  diskFull();
+
+  // The reader: a file of a line that reads as no registration, handed while the disk refuses.
+  const fs::path attendance = test::MakeTempFolder("attendance");
+  test::WriteFileText(attendance / "registrations.txt", "no registration\r\n");
+  ManualClock clock;
+  autoattendance_rita30 reader(
+      attendance.string(), "registrations.txt", *db.dm1, [](std::int32_t, bool, const std::string&) {}, clock);
+  reader.Start();
+  const auto until = [](const std::function<bool()>& done) {
+    return WaitProcessingEvents(done, nullptr, 20s) == WaitResult::Done;
+  };
+  ASSERT_TRUE(until([&] { return reader.HandOffs() >= 2; })) << "not handed again";
+  EXPECT_FALSE(reader.LinesWait()) << "a point alone holds a vote";
+  SetFileFaultHook({});
+  const fs::path taken = attendance / "registrations.txt.reading";
+  EXPECT_TRUE(until([&] { return RecordedThroughItsEnd(*db.dm1, taken); })) << "the point was never recorded";
+  reader.Stop();
 }
 
 // A terminal whose writer keeps the file open stops inside Ann's arrival for

@@ -40,6 +40,8 @@ class TestHost : public DataModuleHost {
 
   const ConferenceStatus& Status() const override { return status; }
   QDate CurrentDate() const override { return today; }
+  QDateTime conferenceStart;  // none: never started
+  QDateTime ConferenceStart() const override { return conferenceStart; }
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return noVoteFrom; }
   QString DepartureTerminalName() const override { return departureTerminal; }
   QString DelegateFilterOrganisation() const override { return filterOrganisation; }

@@ -161,7 +161,11 @@ std::vector<Layout> ExpectedLayouts() {
                 "FailedContactCount Long", "FailedContactCounter Long", "EstimatedBatteryCapacity Alpha 16"},
                {}});
   // This system's own: how far the attendance reader's files were applied.
-  l.push_back({"DBWork", "AttendanceRead.DB", {"FileIdentity Alpha 64", "ReadThrough Number", "Digest Alpha 16"}, {}});
+  l.push_back(
+      {"DBWork",
+       "AttendanceRead.DB",
+       {"FileIdentity Alpha 64", "ReadThrough Number", "Digest Alpha 16", "IDNumber Long", "LatestLine Alpha 19"},
+       {}});
   return l;
 }
 
