@@ -1285,10 +1285,16 @@ TEST(AttendanceAcrossStartsTest, LinesOfASetAsideAndALeftTakenFileAreAppliedOnce
       const std::string takenLine = TerminalLine(*db, "09:50:00", "GATE") + "\r\n";
       const std::size_t cut = asideLine.find(":GATE") + 3;
       ManualClock clock;
+      // The clock goes on at most half a minute in one wait: a reader kept
+      // from its passes on a busy machine never sees a line's minute run out.
       const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
+        std::chrono::milliseconds advanced{0};
         return WaitProcessingEvents(
                    [&] {
-                     clock.Advance(step);
+                     if (advanced < 30s) {
+                       clock.Advance(step);
+                       advanced += step;
+                     }
                      return done();
                    },
                    nullptr, 20s) == WaitResult::Done;
