@@ -399,6 +399,17 @@ TEST_F(MainFormTest, PresenceChangesThatWaitHoldTheVoteAndAreNamedInTheVotePanel
   form.Status().SetVoteModeActive(false);
 }
 
+// A terminal line read after the conference's start but dated before it is
+// logged as of the start: the data modules see the start as its arrivals are
+// logged, the date it was started and the time chosen.
+TEST_F(MainFormTest, TheDataModulesSeeTheConferencesStartAsItsArrivalsAreLogged) {
+  TMainForm form(nullptr, NoDatabases());
+  const DataModuleHost& data = form.Meeting();
+  EXPECT_FALSE(data.ConferenceStart().isValid()) << "a start before any";
+  form.Conference().StartConference(QTime(9, 0));
+  EXPECT_EQ(data.ConferenceStart(), QDateTime(form.Conference().StartStamp().date(), QTime(9, 0)));
+}
+
 // ---- The central unit's controls ----
 
 TEST_F(MainFormTest, CentralUnitControlsFollowTheQueryAndTheConference) {

@@ -8,9 +8,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <fstream>
-#include <map>
 #include <thread>
 
 #include "engine/EngineNames.h"
@@ -1254,7 +1254,11 @@ bool RecordedThroughItsEnd(TDM1& dm1, const fs::path& file) {
 // whose 09:50 arrival is cut. Across starts, kills and the moments the two
 // lines get their ends, every line counts once: the return read late is
 // overtaken by the lines applied before it, also when it is read after a start.
-TEST(AttendanceAcrossStartsTest, LinesOfASetAsideAndALeftTakenFileAreAppliedOnceWhateverTheKillAndTheEnds) {
+// One process a kill point (the start is killed there, or not at all).
+class AttendanceAcrossStartsTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AttendanceAcrossStartsTest, LinesOfASetAsideAndALeftTakenFileAreAppliedOnceWhateverTheEnds) {
+  const char* point = GetParam();
   enum Ending { Before, During, After };  // the line's end comes before the next start, while it runs, or after it
   struct Case {
     const char* name;
@@ -1269,124 +1273,139 @@ TEST(AttendanceAcrossStartsTest, LinesOfASetAsideAndALeftTakenFileAreAppliedOnce
       {"both during, the taken line first", During, During, true},
       {"the taken line during, the set-aside one after", After, During, false},
   };
-  const char* killPoints[] = {"", "table.before-commit", "table.after-commit", "delegate-log.row-posted",
-                              "attendance.before-removal"};
-  std::map<std::string, int> kills;
+  int kills = 0;
   const auto quiet = [](std::int32_t, bool, const std::string&) {};
-  for (const char* point : killPoints) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (*point ? std::string(", killed at ") + point : ", not killed"));
-      auto db = std::make_unique<DelegateDatabase>();
-      GiveOwnDataRoot(*db);
-      AnnArrivedAtEight(*db);
-      const fs::path attendance = test::MakeTempFolder("attendance");
-      const fs::path file = attendance / "registrations.txt", taken = attendance / "registrations.txt.reading";
-      const std::string asideLine = TerminalLine(*db, "09:05:00", "GATE") + "\r\n";
-      const std::string takenLine = TerminalLine(*db, "09:50:00", "GATE") + "\r\n";
-      const std::size_t cut = asideLine.find(":GATE") + 3;
-      ManualClock clock;
-      const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
-        return WaitProcessingEvents(
-                   [&] {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (*point ? std::string(", killed at ") + point : ", not killed"));
+    auto db = std::make_unique<DelegateDatabase>();
+    GiveOwnDataRoot(*db);
+    AnnArrivedAtEight(*db);
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    const fs::path file = attendance / "registrations.txt", taken = attendance / "registrations.txt.reading";
+    const std::string asideLine = TerminalLine(*db, "09:05:00", "GATE") + "\r\n";
+    const std::string takenLine = TerminalLine(*db, "09:50:00", "GATE") + "\r\n";
+    const std::size_t cut = asideLine.find(":GATE") + 3;
+    ManualClock clock;
+    // The clock goes on at most half a minute in one wait: a reader kept
+    // from its passes on a busy machine never sees a line's minute run out.
+    const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds step) {
+      std::chrono::milliseconds advanced{0};
+      return WaitProcessingEvents(
+                 [&] {
+                   if (advanced < 30s) {
                      clock.Advance(step);
-                     return done();
-                   },
-                   nullptr, 20s) == WaitResult::Done;
-      };
-      const auto logged = [&](int rows) {
-        return db->Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == std::to_string(rows) + "\n";
-      };
-      fs::path aside;
-      {
-        autoattendance_rita30 reader(attendance.string(), "registrations.txt", *db->dm1, quiet, clock);
-        reader.Start();
-        test::WriteFileText(file, TerminalLine(*db, "09:00:00", "EXIT") + "\r\n" + asideLine.substr(0, cut));
-        ASSERT_TRUE(until([&] { return logged(2); }, 0ms));
-        ASSERT_TRUE(until([&] { return !fs::exists(taken); }, autoattendance_rita30::kPollInterval));
-        test::WriteFileText(file, TerminalLine(*db, "09:20:00", "GATE") + "\r\n" +
-                                      TerminalLine(*db, "09:30:00", "EXIT") + "\r\n" + takenLine.substr(0, cut));
-        ASSERT_TRUE(until([&] { return logged(4) && fs::exists(taken); }, 0ms));
-      }
-      for (const auto& entry : fs::directory_iterator(attendance))
-        if (entry.path().filename().string().rfind("registrations.txt.unended.", 0) == 0) aside = entry.path();
-      ASSERT_FALSE(aside.empty()) << "no file set aside";
-      ASSERT_TRUE(fs::exists(taken)) << "no taken file left";
-      // The taken file, where it is: set aside in its turn once quiet with its line unended.
-      const std::string takenInode = FileIdentity(taken).substr(FileIdentity(taken).find(':') + 1);
-      const auto takenNow = [&] {
-        const fs::path setAside = attendance / ("registrations.txt.unended." + takenInode);
-        return fs::exists(setAside) ? setAside : taken;
-      };
-      const auto end = [&](Ending ending) {
-        if (ending == c.aside && fs::exists(aside)) AppendText(aside, asideLine.substr(cut));
-        if (ending == c.taken && fs::exists(takenNow())) AppendText(takenNow(), takenLine.substr(cut));
-      };
-      end(Before);
-      const DatabaseFolders folders = db->folders;
-      const fs::path folder = db->folder;
-      db->dm1.reset();
-      // The start: its reader hands what is ended, then the lines ended while it runs, in the case's order.
-      bool killed = false;
-      const auto start = [&] {
-        ::setenv("VANDREL_KILL_POINT", point, 1);
-        ReadKillPointsFromEnvironment();
-        TableSession session;
-        test::TestHost host;
-        host.status.SetConferenceState(1);
-        TDM1 dm1(session, host, nullptr, folders);
-        autoattendance_rita30 reader(attendance.string(), "registrations.txt", dm1, quiet, clock);
-        reader.Start();
-        const auto handed = [&](const fs::path& held) {
-          return until([&] { return RecordedThroughItsEnd(dm1, held); }, 0ms);
-        };
-        if (!until([&] { return reader.Passes() >= 1; }, 0ms)) ::_exit(2);
-        std::vector<bool> during;  // the set-aside file's line (true) or the taken one's, in their order
-        if (c.aside == During) during.push_back(true);
-        if (c.taken == During) during.insert(c.takenFirst ? during.begin() : during.end(), false);
-        for (bool isAside : during) {
-          const fs::path held = isAside ? aside : takenNow();
-          AppendText(held, isAside ? asideLine.substr(cut) : takenLine.substr(cut));
-          if (!handed(held)) ::_exit(3);
-        }
-        // Every file whose line has ended is applied and removed.
-        if (!until(
-                [&] {
-                  return (c.aside == After || !fs::exists(aside)) && (c.taken == After || !fs::exists(takenNow()));
-                },
-                autoattendance_rita30::kPollInterval))
-          ::_exit(4);
-        ::_exit(0);
-      };
-      const auto killedOrDone = [&](int status) {
-        killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        return killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      };
-      EXPECT_EXIT(start(), killedOrDone, "");
-      if (killed) ++kills[point];
-      EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "PRAGMA integrity_check"), "ok\n");
-      // Started again, the lines not yet ended get their ends.
-      end(During);
-      end(After);
-      TableSession again;
+                     advanced += step;
+                   }
+                   return done();
+                 },
+                 nullptr, 20s) == WaitResult::Done;
+    };
+    const auto logged = [&](int rows) {
+      return db->Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") == std::to_string(rows) + "\n";
+    };
+    fs::path aside;
+    {
+      autoattendance_rita30 reader(attendance.string(), "registrations.txt", *db->dm1, quiet, clock);
+      reader.Start();
+      test::WriteFileText(file, TerminalLine(*db, "09:00:00", "EXIT") + "\r\n" + asideLine.substr(0, cut));
+      ASSERT_TRUE(until([&] { return logged(2); }, 0ms));
+      ASSERT_TRUE(until([&] { return !fs::exists(taken); }, autoattendance_rita30::kPollInterval));
+      test::WriteFileText(file, TerminalLine(*db, "09:20:00", "GATE") + "\r\n" + TerminalLine(*db, "09:30:00", "EXIT") +
+                                    "\r\n" + takenLine.substr(0, cut));
+      ASSERT_TRUE(until([&] { return logged(4) && fs::exists(taken); }, 0ms));
+    }
+    for (const auto& entry : fs::directory_iterator(attendance))
+      if (entry.path().filename().string().rfind("registrations.txt.unended.", 0) == 0) aside = entry.path();
+    ASSERT_FALSE(aside.empty()) << "no file set aside";
+    ASSERT_TRUE(fs::exists(taken)) << "no taken file left";
+    // The taken file, where it is: set aside in its turn once quiet with its line unended.
+    const std::string takenInode = FileIdentity(taken).substr(FileIdentity(taken).find(':') + 1);
+    const auto takenNow = [&] {
+      const fs::path setAside = attendance / ("registrations.txt.unended." + takenInode);
+      return fs::exists(setAside) ? setAside : taken;
+    };
+    const auto end = [&](Ending ending) {
+      if (ending == c.aside && fs::exists(aside)) AppendText(aside, asideLine.substr(cut));
+      if (ending == c.taken && fs::exists(takenNow())) AppendText(takenNow(), takenLine.substr(cut));
+    };
+    end(Before);
+    const DatabaseFolders folders = db->folders;
+    const fs::path folder = db->folder;
+    db->dm1.reset();
+    // The start: its reader hands what is ended, then the lines ended while it runs, in the case's order.
+    bool killed = false;
+    const auto start = [&] {
+      ::setenv("VANDREL_KILL_POINT", point, 1);
+      ReadKillPointsFromEnvironment();
+      TableSession session;
       test::TestHost host;
       host.status.SetConferenceState(1);
-      TDM1 next(again, host, nullptr, folders);
-      {
-        autoattendance_rita30 reader(attendance.string(), "registrations.txt", next, quiet, clock);
-        reader.Start();
-        EXPECT_TRUE(until([&] { return fs::is_empty(attendance); }, autoattendance_rita30::kPollInterval));
+      TDM1 dm1(session, host, nullptr, folders);
+      autoattendance_rita30 reader(attendance.string(), "registrations.txt", dm1, quiet, clock);
+      reader.Start();
+      const auto handed = [&](const fs::path& held) {
+        return until([&] { return RecordedThroughItsEnd(dm1, held); }, 0ms);
+      };
+      if (!until([&] { return reader.Passes() >= 1; }, 0ms)) ::_exit(2);
+      std::vector<bool> during;  // the set-aside file's line (true) or the taken one's, in their order
+      if (c.aside == During) during.push_back(true);
+      if (c.taken == During) during.insert(c.takenFirst ? during.begin() : during.end(), false);
+      for (bool isAside : during) {
+        const fs::path held = isAside ? aside : takenNow();
+        AppendText(held, isAside ? asideLine.substr(cut) : takenLine.substr(cut));
+        if (!handed(held)) ::_exit(3);
       }
-      EXPECT_EQ(test::Sqlite(folder / "DelegateLog.DB", kLogRows),
-                "Arrived 08:00:00|Departed 09:00:00|Arrived 09:20:00|Departed 09:30:00|Arrived 09:50:00\n");
-      EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+      // Every file whose line has ended is applied and removed.
+      if (!until(
+              [&] { return (c.aside == After || !fs::exists(aside)) && (c.taken == After || !fs::exists(takenNow())); },
+              autoattendance_rita30::kPollInterval))
+        ::_exit(4);
+      ::_exit(0);
+    };
+    const auto killedOrDone = [&](int status) {
+      killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      return killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    EXPECT_EXIT(start(), killedOrDone, "");
+    if (killed) ++kills;
+    EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "PRAGMA integrity_check"), "ok\n");
+    // Started again, the lines not yet ended get their ends.
+    end(During);
+    end(After);
+    TableSession again;
+    test::TestHost host;
+    host.status.SetConferenceState(1);
+    TDM1 next(again, host, nullptr, folders);
+    {
+      autoattendance_rita30 reader(attendance.string(), "registrations.txt", next, quiet, clock);
+      reader.Start();
+      EXPECT_TRUE(until([&] { return fs::is_empty(attendance); }, autoattendance_rita30::kPollInterval));
     }
+    EXPECT_EQ(test::Sqlite(folder / "DelegateLog.DB", kLogRows),
+              "Arrived 08:00:00|Departed 09:00:00|Arrived 09:20:00|Departed 09:30:00|Arrived 09:50:00\n");
+    EXPECT_EQ(test::Sqlite(folder / "Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
   }
-  for (const char* point : killPoints) {
-    if (*point) {
-      EXPECT_GT(kills[point], 0) << point << " never reached";
-    }
+  if (*point) {
+    EXPECT_GT(kills, 0) << point << " never reached";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KillPoints, AttendanceAcrossStartsTest,
+                         ::testing::Values("", "table.before-commit", "table.after-commit", "delegate-log.row-posted",
+                                           "attendance.before-removal"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = *info.param ? "" : "NotKilled";
+                           bool upper = true;
+                           for (const char* c = info.param; *c; ++c) {
+                             if (*c == '.' || *c == '-') {
+                               upper = true;
+                             } else {
+                               name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                               upper = false;
+                             }
+                           }
+                           return name;
+                         });
 
 // A line of the access terminals, parsed as the reader hands it.
 line_information ParsedLine(const std::string& text, bool late = false) {
