@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -691,7 +692,12 @@ const IndexDef* TableConnection::FindIndex(const std::string& name) const {
 TableSession::TableSession(std::string name, std::chrono::milliseconds busyTimeout)
     : name_(std::move(name)), busyTimeout_(busyTimeout) {}
 
-TableSession::~TableSession() = default;
+TableSession::~TableSession() {
+  // The files joined to another's handle first: each detaches itself
+  // through that handle, and leaves the host's list of its joined files.
+  for (auto it = connections_.begin(); it != connections_.end();)
+    it = it->second->host_ ? connections_.erase(it) : std::next(it);
+}
 
 TableConnection& TableSession::Acquire(const fs::path& file) {
   fs::path key = file.lexically_normal();
