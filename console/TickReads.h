@@ -36,8 +36,9 @@ enum class TickRead {
 };
 
 // Runs read (of file, on the tick) with the short waits for other users'
-// locks of reads and of a write's beginning, and tells what became of it as
-// above; any other error is thrown.
+// locks of reads and of writes (to begin one, and to commit it past another
+// user's open read), and tells what became of it as above; any other error
+// is thrown.
 TickRead ReadOnTick(TickReadHost& host, const std::filesystem::path& file, const std::function<void()>& read);
 
 }  // namespace vandrel

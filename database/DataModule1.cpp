@@ -894,6 +894,11 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   const bool keeping = logShared && SharesTheDelegateWrite(attendanceReadTable_);
   const bool recording = points && keeping;
   if (lines.empty() && !recording) return AttendanceApplied::Taken;
+  // No click of the operator's: while another user holds one of the files
+  // (or reads it, which holds the commit), the write is refused after a
+  // moment and the lines wait for their next hand-off, the window serving
+  // meanwhile; the re-read after the rollback waits no longer.
+  const ShortLockWaits brief;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
   // The lines of one read are written in one commit, and the views, the seat
@@ -910,7 +915,12 @@ AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& line
   std::vector<AttendanceNote> notes;
   try {
     CollectedPosts collecting(postedDelegates_, posted);
-    TableTransaction marks(t.Session(), t.FilePath());
+    // The only write that takes the three files' locks together: each
+    // refused is named as itself.
+    std::vector<std::filesystem::path> joined;
+    if (logShared) joined.push_back(DelegateLogTable.FilePath());
+    if (keeping) joined.push_back(attendanceReadTable_.FilePath());
+    TableTransaction marks(t.Session(), t.FilePath(), joined);
     std::optional<TableTransaction> log;
     if (!logShared) log.emplace(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     LastLogged last = LastLogRows(DelegateLogTable);

@@ -177,9 +177,10 @@ class TDM1 : public AttendanceConsumer {
   // hand-off.
   void ApplyAttendanceLine(const line_information& line, const QString& departure, LastLogged& last,
                            LatestAttendanceLines& times, std::vector<AttendanceNote>& notes);
-  // Joins the delegate log and the read points' table to the delegate table,
-  // so that one write holds all three; the read points' table is made in the
-  // data root when missing.
+  // Serves the delegate log and the read points' table through the delegate
+  // table's connection, so that the attendance lines' write can hold all
+  // three (a write that names only its own file takes only that file's
+  // lock); the read points' table is made in the data root when missing.
   void JoinAttendanceTables();
   // Whether an open table's writes go into the delegate table's transaction.
   bool SharesTheDelegateWrite(const Table& table);

@@ -337,7 +337,9 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     // Rolled back: the views read the rows as they are on disk. A table that
     // refuses the write may refuse that read too: the views keep their rows
     // until the rows' next write, and the write's own error is the one told.
+    // The write has waited for the lock already: the read waits a moment.
     try {
+      const ShortReadLockWait brief;
       RefreshViews();
     } catch (const DatabaseError& again) {
       if (again.Failure() != DatabaseFailure::Refused) throw;

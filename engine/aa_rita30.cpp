@@ -354,12 +354,11 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   const std::size_t count = records_.size();
   const AttendanceReadPoint through{file.identity, file.offset + consumed.size(), FoldDigest(file.digest, consumed)};
   const std::vector<AttendanceReadPoint> points = Points(file, through);
-  // The attempts grow apart, up to kRefusedRetryLongest. The first waits for
-  // a lock another user holds as long as any write of the tables; the lines
-  // then wait already, so each further attempt waits only briefly for it,
-  // also for a lock that keeps even readers out (ShortLockWaits), and holds
-  // the window that little, not seconds: a vote held for these lines asks
-  // for them at every pass.
+  // The attempts grow apart, up to kRefusedRetryLongest. Each waits only
+  // briefly for a lock another user holds (the consumer's write is nobody's
+  // click), also for one that keeps even readers out (ShortLockWaits), and
+  // holds the window that little, not seconds: a vote held for these lines
+  // asks for them at every pass.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
   bool again = false;
   // Read whole, the lines count for a vote from now on: its end waits while

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
@@ -74,7 +76,19 @@ int FaultSync(sqlite3_file* file, int flags) {
   return f->real->pMethods->xSync(f->real, flags);
 }
 int FaultFileSize(sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); }
-int FaultLock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xLock(Real(file), lock); }
+// The file whose lock another connection last refused this thread, while
+// it stays refused: a transaction over several files (its own and those
+// joined to it) names the one another user holds, not the first of them.
+thread_local std::string t_lockRefused;
+int FaultLock(sqlite3_file* file, int lock) {
+  const int rc = Real(file)->pMethods->xLock(Real(file), lock);
+  const auto* f = reinterpret_cast<FaultFile*>(file);
+  if (f->path && (rc & 0xff) == SQLITE_BUSY)
+    t_lockRefused = f->path->string();
+  else if (f->path && rc == SQLITE_OK && !t_lockRefused.empty() && t_lockRefused == f->path->string())
+    t_lockRefused.clear();
+  return rc;
+}
 int FaultUnlock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xUnlock(Real(file), lock); }
 int FaultCheckReservedLock(sqlite3_file* file, int* out) {
   return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
@@ -292,13 +306,12 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
 // tables several times a second feels.
 thread_local std::chrono::steady_clock::time_point t_busySince;
 
-// The bound a ShortWriteLockWait sets, and whether the thread is beginning a
-// transaction, the one wait it bounds; the bound a ShortReadLockWait sets, and
-// whether the thread is reading a table's rows or its version, the waits it
-// bounds.
+// The bound a ShortWriteLockWait sets: every statement waits under it but the
+// reads of rows, marked as such (ReadingRows), which wait under the bound a
+// ShortReadLockWait sets. A write's wait to begin, to write a file its
+// transaction had not locked yet, and to commit are all bounded alike.
 constexpr std::chrono::milliseconds kNoBound = std::chrono::milliseconds::max();
 thread_local std::chrono::milliseconds t_writeLockBound = kNoBound;
-thread_local bool t_beginningWrite = false;
 thread_local std::chrono::milliseconds t_readLockBound = kNoBound;
 thread_local bool t_reading = false;
 
@@ -306,8 +319,7 @@ int WaitWhileBusy(void* timeoutMs, int attempt) {
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0) t_busySince = now;
   auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
-  if (t_beginningWrite) bound = std::min(bound, t_writeLockBound);
-  if (t_reading) bound = std::min(bound, t_readLockBound);
+  bound = std::min(bound, t_reading ? t_readLockBound : t_writeLockBound);
   if (now - t_busySince >= bound) return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 1;
@@ -415,12 +427,14 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
   sqlite3_finalize(attach);
   if (rc != SQLITE_DONE) FailWithEngine("cannot join it to " + host.file_.string());
   ++host_->users;
+  host_->joined_.push_back(this);
   try {
     Exec("PRAGMA " + QuotedSqlName(schema_) + ".journal_mode=DELETE");
     ReadLayout();
   } catch (...) {
     sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
     --host_->users;
+    std::erase(host_->joined_, this);
     throw;
   }
 }
@@ -476,9 +490,10 @@ void TableConnection::SyncToDisk() {
 TableConnection::~TableConnection() {
   journal_.reset();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  if (host_)
+  if (host_) {
     sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
-  else
+    std::erase(host_->joined_, this);
+  } else
     sqlite3_close(db_);
 }
 
@@ -502,11 +517,30 @@ void TableConnection::FailUnlessThere() const {
 void TableConnection::FailWithEngine(const std::string& what) const {
   int code = sqlite3_extended_errcode(db_);
   std::string text = sqlite3_errmsg(db_);
-  if (Locked(code)) text = "the table is locked by another user (" + text + ")";
+  const TableConnection* named = this;
+  if (Locked(code)) {
+    text = "the table is locked by another user (" + text + ")";
+    named = &RefusedLockHolder();
+  }
   text = what.empty() ? text : what + ": " + text;
+  if (named != this) named->Fail(text, FailureOf(code));
   if (RefusedByTheDisk(code)) NoteWriteRefused(file_, Message(text));
   if (code == SQLITE_IOERR_FSYNC) RollBackUnsynced();
   Fail(text, FailureOf(code));
+}
+
+const TableConnection& TableConnection::RefusedLockHolder() const {
+  const std::string refused = std::exchange(t_lockRefused, {});
+  if (refused.empty()) return *this;
+  const TableConnection& host = host_ ? *host_ : *this;
+  const auto holds = [&](const TableConnection& c) {
+    const char* name = sqlite3_db_filename(db_, c.schema_.c_str());
+    return name && refused == name;
+  };
+  if (holds(host)) return host;
+  for (const TableConnection* joined : host.joined_)
+    if (holds(*joined)) return *joined;
+  return *this;
 }
 
 void TableConnection::RollBackUnsynced() const {
@@ -658,7 +692,12 @@ const IndexDef* TableConnection::FindIndex(const std::string& name) const {
 TableSession::TableSession(std::string name, std::chrono::milliseconds busyTimeout)
     : name_(std::move(name)), busyTimeout_(busyTimeout) {}
 
-TableSession::~TableSession() = default;
+TableSession::~TableSession() {
+  // The files joined to another's handle first: each detaches itself
+  // through that handle, and leaves the host's list of its joined files.
+  for (auto it = connections_.begin(); it != connections_.end();)
+    it = it->second->host_ ? connections_.erase(it) : std::next(it);
+}
 
 TableConnection& TableSession::Acquire(const fs::path& file) {
   fs::path key = file.lexically_normal();
@@ -735,28 +774,46 @@ ReadingRows::~ReadingRows() { t_reading = previous_; }
 
 namespace {
 
-// Takes the write lock, waiting for it as long as a ShortWriteLockWait lets.
-void BeginWrite(TableConnection& connection) {
-  struct Beginning {
-    Beginning() { t_beginningWrite = true; }
-    ~Beginning() { t_beginningWrite = false; }
-  } beginning;
-  connection.Exec("BEGIN IMMEDIATE");
+// Takes the write lock of one file the connection serves (its own or one
+// joined to it), and no other: a statement that writes nothing still takes
+// its file's lock. Refused, the error names that file.
+void TakeWriteLock(TableConnection& connection) {
+  connection.Exec("DELETE FROM " + connection.QualifiedName() + " WHERE 0");
 }
 
 }  // namespace
 
-TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) {
-  BeginWrite(connection_);
-  open_ = true;
-}
+TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) { Begin({}); }
 
-TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
+TableTransaction::TableTransaction(TableSession& session, const fs::path& file,
+                                   const std::vector<fs::path>& joinedFiles)
     : session_(&session), connection_(session.Acquire(file)) {
   try {
-    BeginWrite(connection_);
+    for (const fs::path& joined : joinedFiles) {
+      TableConnection& other = session.Acquire(joined);
+      joined_.push_back(&other);
+      if (other.Handle() != connection_.Handle())
+        other.Fail("not joined to " + connection_.File().string() + ", cannot commit with it");
+    }
+    Begin(joined_);
   } catch (...) {
+    for (TableConnection* other : joined_) session_->Release(*other);
     session_->Release(connection_);
+    throw;
+  }
+}
+
+void TableTransaction::Begin(const std::vector<TableConnection*>& joined) {
+  // A deferred transaction that takes the locks of the files it writes, each
+  // by itself: BEGIN IMMEDIATE would take the lock of every file joined to
+  // the connection, and another user's lock on any of them would refuse a
+  // write that touches only this one.
+  connection_.Exec("BEGIN");
+  try {
+    TakeWriteLock(connection_);
+    for (TableConnection* other : joined) TakeWriteLock(*other);
+  } catch (...) {
+    sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   open_ = true;
@@ -764,13 +821,18 @@ TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
 
 TableTransaction::~TableTransaction() {
   if (open_) sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-  if (session_) session_->Release(connection_);
+  if (!session_) return;
+  for (TableConnection* other : joined_) session_->Release(*other);
+  session_->Release(connection_);
 }
 
 void TableTransaction::Commit() {
   VANDREL_KILL_POINT("table.before-commit");
+  // Another user's read holds the commit until it ends: under a short write
+  // wait the commit is refused after it, and rolled back.
   connection_.Exec("COMMIT");
   NoteWriteTaken(connection_.File());
+  for (TableConnection* other : joined_) NoteWriteTaken(other->File());
   VANDREL_KILL_POINT("table.after-commit");
   open_ = false;
 }

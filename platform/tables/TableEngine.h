@@ -61,6 +61,10 @@ class TableConnection {
   // says so (DatabaseFailure::Damaged), a lock or a disk that did not take
   // the work now says Refused; any other may pass.
   [[noreturn]] void FailWithEngine(const std::string& what) const;
+  // The connection of the file whose lock another user refused this
+  // thread's last statement: among the files one transaction spans, the
+  // one that holds it (this one when it cannot tell).
+  const TableConnection& RefusedLockHolder() const;
   // Steps a statement to its end; throws DatabaseError on failure.
   void StepToDone(sqlite3_stmt* statement);
 
@@ -106,8 +110,9 @@ class TableConnection {
   TableDef layout_;
   int autoIncField_ = -1;
   std::map<std::string, sqlite3_stmt*> statements_;
-  std::unique_ptr<RowJournal> journal_;  // of the handle's owner only
-  int waitingLevel_ = -1;                // the synchronous level while it does not wait; -1 while it waits
+  std::unique_ptr<RowJournal> journal_;   // of the handle's owner only
+  std::vector<TableConnection*> joined_;  // the files joined to this one's handle
+  int waitingLevel_ = -1;                 // the synchronous level while it does not wait; -1 while it waits
 };
 
 // A session: the connections of one thread (the main thread's default
@@ -146,15 +151,19 @@ class TableSession {
   int schemas_ = 0;
 };
 
-// While it lives, a transaction this thread begins waits at most bound (or
-// the session's own wait, if shorter) for the lock another connection holds
-// on its file, and fails as refused after it as the full wait would. For a
-// retry of work that already waits: while another user holds the lock, each
-// retry then holds the thread that little instead of the whole wait. Reads
-// and the commit keep the session's wait: another connection's write lock
-// stops them only while it commits (an exclusive one for its whole time: a
-// ShortReadLockWait bounds those), and a commit cut short would be rolled
-// back. Nested, the shorter bound holds.
+// While it lives, a write this thread makes (its beginning, a statement
+// outside a transaction, its commit), and any other statement that is no
+// read of rows (ReadingRows), waits at most bound (or the session's own
+// wait, if shorter) for the lock another connection holds on its file, and
+// fails as refused after it as the full wait would; a commit refused so is
+// rolled back by its transaction. For work the program makes again by itself
+// (a retry, a tick's write, the attendance reader's hand-off): while another
+// user holds the lock, or reads the file in a transaction of his own (a
+// commit waits for every reader), each try then holds the thread that little
+// instead of the whole wait, and the work waits for its next try. Reads keep
+// the session's wait: another connection's write lock stops them only while
+// it commits (an exclusive one for its whole time: a ShortReadLockWait bounds
+// those). Nested, the shorter bound holds.
 class ShortWriteLockWait {
  public:
   static constexpr std::chrono::milliseconds kDefaultBound{50};
@@ -210,21 +219,29 @@ class ReadingRows {
   bool previous_;
 };
 
-// A transaction over one connection: rolls back unless committed. The files
-// joined to it commit together. Cursors that posted inside a transaction
-// that rolled back re-read their rows with Refresh.
+// A transaction over one connection: rolls back unless committed. It takes
+// the write lock of its own file at once, and of the files joined to the
+// connection that it names; all it writes commits together. Another user's
+// lock on a joined file it neither names nor writes refuses none of it (a
+// joined file it writes unnamed is locked at its first write). A refused
+// lock is told naming the file that holds it. Cursors that posted inside a
+// transaction that rolled back re-read their rows with Refresh.
 class TableTransaction {
  public:
   explicit TableTransaction(TableConnection& connection);
-  TableTransaction(TableSession& session, const std::filesystem::path& file);
+  TableTransaction(TableSession& session, const std::filesystem::path& file,
+                   const std::vector<std::filesystem::path>& joinedFiles = {});
   ~TableTransaction();
   TableTransaction(const TableTransaction&) = delete;
   TableTransaction& operator=(const TableTransaction&) = delete;
   void Commit();
 
  private:
+  void Begin(const std::vector<TableConnection*>& joined);
+
   TableSession* session_ = nullptr;
   TableConnection& connection_;
+  std::vector<TableConnection*> joined_;
   bool open_ = false;
 };
 

@@ -273,39 +273,44 @@ TEST(BatteryTab, AStoreThatFailsDropsItsReadingsAndTheNextOnesAreStored) {
   EXPECT_EQ(r.View().FieldByName("DUBatteryLevel").toInt(), 210);
 }
 
-// Another program holds the seat table in an exclusive transaction: the
-// second's store on the window's tick waits only briefly for it, stores
-// nothing, names the table in the status bar from the second skip in a row
-// and keeps the latest reading of each unit for the next second, which
-// stores it once the lock is gone.
-TEST(BatteryTab, TheTicksStoreUnderAnotherProgramsExclusiveLockWaitsForTheNextSecond) {
+// Another program holds the seat table: in an exclusive transaction, in a
+// write transaction, or reading it in a transaction of its own, which holds
+// every commit of the file. The second's store on the window's tick waits
+// only briefly for it (also at its commit), stores nothing, names the table
+// in the status bar from the second skip in a row and keeps the latest
+// reading of each unit for the next second, which stores it once the lock is
+// gone.
+TEST(BatteryTab, TheTicksStoreUnderAnotherProgramsLockWaitsForTheNextSecond) {
   using namespace std::chrono_literals;
-  BatteryRig r;
-  r.tab->DelegateBatteryTabSheetShow(nullptr);
-  r.tab->QueueBatteryLevel(1003, 190);
-  r.tab->QueueBatteryLevel(1003, 214);
-  r.tab->QueueBatteryLevel(1005, 199);
-  const std::filesystem::path file = r.View().FilePath();
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  for (int second = 0; second < 2; ++second) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(r.tab->StoreBatteryLevelsOnTick());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tick held the window for the lock";
-    if (second == 0) {
-      EXPECT_EQ(r.host.refused.PanelText(), QString()) << "named at the first skip: it may be a commit";
+  for (const char* lock : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE", "BEGIN; SELECT count(*) FROM SeatInformation"}) {
+    SCOPED_TRACE(lock);
+    BatteryRig r;
+    r.tab->DelegateBatteryTabSheetShow(nullptr);
+    r.tab->QueueBatteryLevel(1003, 190);
+    r.tab->QueueBatteryLevel(1003, 214);
+    r.tab->QueueBatteryLevel(1005, 199);
+    const std::filesystem::path file = r.View().FilePath();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int second = 0; second < 2; ++second) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_NO_THROW(r.tab->StoreBatteryLevelsOnTick());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "the tick held the window for the lock";
+      if (second == 0) {
+        EXPECT_EQ(r.host.refused.PanelText(), QString()) << "named at the first skip: it may be a commit";
+      }
     }
+    EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation") && r.host.refused.PanelText().contains("locked"))
+        << r.host.refused.PanelText().toStdString();
+    EXPECT_TRUE(r.host.told.empty()) << "a box for a lock";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.Levels(), "3:0\n5:0\n");
+    r.tab->StoreBatteryLevelsOnTick();
+    EXPECT_EQ(r.Levels(), "3:214\n5:199\n");
+    EXPECT_EQ(r.host.refused.PanelText(), QString());
   }
-  EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation") && r.host.refused.PanelText().contains("locked"))
-      << r.host.refused.PanelText().toStdString();
-  EXPECT_TRUE(r.host.told.empty()) << "a box for a lock";
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_EQ(r.Levels(), "3:0\n5:0\n");
-  r.tab->StoreBatteryLevelsOnTick();
-  EXPECT_EQ(r.Levels(), "3:214\n5:199\n");
-  EXPECT_EQ(r.host.refused.PanelText(), QString());
 }
 
 // The blink changes the tab's image once a second at the host's timer pace,

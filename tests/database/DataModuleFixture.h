@@ -151,7 +151,7 @@ inline DatabaseFolders FoldersOf(const std::filesystem::path& databaseFolder) {
 struct DelegateDatabase {
   TestHost host;
   EngineRecorder engine;
-  TableSession session;
+  TableSession session;  // waiting for another user's lock as the program's own does, or as given
   std::filesystem::path folder = MakeTables(tables::DatabaseTables(), "db");
   DatabaseFolders folders = FoldersOf(folder);
   std::unique_ptr<TDM1> dm1;
@@ -159,7 +159,8 @@ struct DelegateDatabase {
   std::filesystem::path programFolder;
   std::unique_ptr<TDM3> dm3;
 
-  DelegateDatabase() {
+  explicit DelegateDatabase(std::chrono::milliseconds lockWait = TableSession::kDefaultBusyTimeout)
+      : session("Default", lockWait) {
     dm1 = std::make_unique<TDM1>(session, host, &engine, folders);
     EXPECT_TRUE(dm1->SeatingTable.Active()) << dm1->LastError();
   }

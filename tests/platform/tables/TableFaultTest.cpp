@@ -287,11 +287,12 @@ TEST(TableFaultTest, ALockHeldByAnotherUserIsANamedErrorAndNothingChanges) {
   EXPECT_EQ(Contents(file), "1|a|2\n");
 }
 
-// A short write-lock wait bounds only the wait to begin a write while another
+// A short write-lock wait bounds the wait to begin a write while another
 // user holds the lock: nested, the shorter bound holds; a bound longer than
-// the session's wait does not lengthen it; reads go on under the lock, and a
-// commit that waits for another user's read keeps the session's wait.
-TEST(TableFaultTest, AShortWriteLockWaitBoundsOnlyTheWaitToBeginAWrite) {
+// the session's wait does not lengthen it; reads go on under the lock. A
+// commit that waits for another user's read is refused after the bound and
+// rolled back; without it, it waits for the read to end.
+TEST(TableFaultTest, AShortWriteLockWaitBoundsTheWaitsToBeginAndToCommitAWrite) {
   using namespace std::chrono_literals;
   using Clock = std::chrono::steady_clock;
   constexpr auto kSessionWait = 600ms;
@@ -349,14 +350,29 @@ TEST(TableFaultTest, AShortWriteLockWaitBoundsOnlyTheWaitToBeginAWrite) {
   }
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
 
-  // The other user reads for a while: the commit waits for it past the bound.
+  // The other user reads: under the bound the commit is refused after it.
   ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM Person", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    ShortWriteLockWait bound(50ms);
+    const auto start = Clock::now();
+    TableTransaction write(session, file);
+    test::AddPerson(table, "x", 9);
+    try {
+      write.Commit();
+      ADD_FAILURE() << "committed through another user's read";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.Failure(), DatabaseFailure::Refused) << error.what();
+    }
+    EXPECT_LT(Clock::now() - start, 400ms);
+  }
+  EXPECT_EQ(Contents(file), "1|a|1\n") << "the refused commit was not rolled back";
+  table.Refresh();
+  // Without it, the commit waits for the read to end.
   std::thread reading([other] {
     std::this_thread::sleep_for(200ms);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
   {
-    ShortWriteLockWait bound(50ms);
     TableTransaction write(session, file);
     test::AddPerson(table, "b", 2);
     EXPECT_NO_THROW(write.Commit());

@@ -1,0 +1,320 @@
+// Another program holding one of the tables the presence paths write: an
+// open read (which holds every commit of its file), a write lock, or an
+// exclusive lock that keeps even readers out, on the delegate table, the
+// delegate log, the attendance read points or the seat table. Each path the
+// operator did not click waits for it a moment only, its change kept waiting
+// and applied once the lock is gone; the operator's own write waits once, for
+// the session's wait, and not at all for a file it does not write; a refusal
+// names the file that holds the lock.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/EngineSideHosts.h"
+#include "engine/EngineNames.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/TableEngine.h"
+#include "seating/DelegateFieldWriter.h"
+#include "tests/database/DataModuleFixture.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The session's wait for a lock, short so that the operator's cases stay fast.
+constexpr std::chrono::milliseconds kLockWait{800};
+// The longest the window may serve no event for work the operator did not
+// click, and beyond the one wait for his own.
+constexpr std::chrono::milliseconds kMoment{500};
+
+// Another program's connection holding a lock of the kind given on a table
+// file, on a thread of its own, until released.
+class OtherProgramsLock {
+ public:
+  OtherProgramsLock(const fs::path& file, const std::string& table, const std::string& begin) {
+    const std::string sql = begin == "read" ? "BEGIN; SELECT count(*) FROM \"" + table + "\"" : begin;
+    holder_ = std::thread([this, file, sql] {
+      sqlite3* db = nullptr;
+      sqlite3_open(file.c_str(), &db);
+      taken_ = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+      held_ = true;
+      while (!release_) std::this_thread::sleep_for(2ms);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    });
+    while (!held_) std::this_thread::sleep_for(1ms);
+  }
+  ~OtherProgramsLock() { Release(); }
+  bool Taken() const { return taken_; }
+  void Release() {
+    release_ = true;
+    if (holder_.joinable()) holder_.join();
+  }
+
+ private:
+  std::thread holder_;
+  std::atomic<bool> held_{false}, release_{false}, taken_{false};
+};
+
+// The longest time the event loop served no 20 ms beat while work ran in it.
+std::chrono::milliseconds LongestStall(const std::function<void()>& work) {
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration longest{};
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    longest = std::max(longest, std::chrono::steady_clock::now() - last);
+    last = std::chrono::steady_clock::now();
+  });
+  beat.start(20);
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    work();
+    done = true;
+  });
+  EXPECT_EQ(WaitProcessingEvents([&] { return done; }, nullptr, 30s), WaitResult::Done);
+  // The beat after the work tells how long the work held it.
+  const std::chrono::steady_clock::time_point ended = std::chrono::steady_clock::now();
+  WaitProcessingEvents([&] { return last >= ended; }, nullptr, 1s);
+  beat.stop();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+}
+
+// Ann, seated and present since eight, in a started conference; the
+// database's data root holds the run-time tables and the read points.
+struct PresenceRig {
+  // program: the program folder with its templates, made once for many rigs.
+  explicit PresenceRig(const fs::path& program) {
+    db.dataRoot = test::MakeTables(tables::WorkTables(), "root");
+    db.programFolder = program;
+    db.dm3 = std::make_unique<TDM3>(db.session, db.host, &db.engine, db.dataRoot, db.programFolder);
+    db.folders.DataRoot = db.dataRoot;
+    db.folders.ProgramFolder = db.programFolder;
+    db.dm1->CloseTables();
+    EXPECT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+    ann = db.AddDelegate("Ann", "Lee", 1, 12);
+    db.AddSeat(1, 1001, ann, ann, "Yes");
+    db.dm3->RebuildSeatInformation();
+    db.host.status.SetConferenceState(1);
+    db.dm1->SetDelegatePresent(ann, "Yes");
+    db.dm1->LogDelegateArrived(ann, 1, "08:00:00");
+    db.dm3->UpdateDelegatesInSeatInformation({ann}, db.dm1->DelegateTable);
+  }
+  fs::path File(const std::string& name) const {
+    return name == "Delegate.DB" || name == "DelegateLog.DB" ? db.folder / name : db.dataRoot / name;
+  }
+  // Ann's presence in the delegate table and on her seat.
+  std::string Presence() {
+    std::string present = test::Sqlite(File("Delegate.DB"), "SELECT Present FROM Delegate");
+    if (!present.empty()) present.pop_back();
+    return present + "|" + test::Sqlite(File(kSeatInformationFile), "SELECT IsPresent FROM SeatInformation");
+  }
+  line_information Departure() const {
+    line_information line;
+    line.year = db.host.today.year();
+    line.month = db.host.today.month();
+    line.day = db.host.today.day();
+    line.hour = 9;
+    line.minute = 8;
+    line.second = 7;
+    line.identityNumber = 12;
+    line.identityDigits = "12";
+    line.terminalNumber = 1;
+    line.terminalName = "EXIT";
+    return line;
+  }
+
+  test::DelegateDatabase db{kLockWait};
+  std::int32_t ann = 0;
+  test::BoxRecorder boxes;
+};
+
+// A presence path: what it writes, whether the operator clicked it, the
+// change made ready before the lock, the work under it, and the retry that
+// applies what waits once the lock is gone.
+struct PresencePath {
+  const char* name;
+  bool operatorsOwn;
+  std::vector<std::string> writes;  // the files its write holds
+  std::string presenceAfter;        // Ann's presence once applied
+  std::function<void(PresenceRig&)> prepare;
+  std::function<void(PresenceRig&, std::vector<std::string>& errors)> work;
+  std::function<void(PresenceRig&)> retry;
+};
+
+void RetrySeatRows(PresenceRig& r) { r.db.dm3->WriteWaitingSeatRows(); }
+
+std::vector<PresencePath> PresencePaths() {
+  const std::vector<std::string> delegateAndSeat = {"Delegate.DB", kSeatInformationFile};
+  const auto rollCall = [](const char* presence, bool cancel) {
+    return [presence, cancel](PresenceRig& r, std::vector<std::string>& errors) {
+      try {
+        WriteDelegateField(*r.db.dm1, "Present", {{r.ann, QString(presence)}}, true,
+                           cancel ? std::function<bool(std::int32_t, const QVariant&)>(
+                                        [](std::int32_t, const QVariant& now) { return now.toString() == "No"; })
+                                  : nullptr);
+      } catch (const DatabaseError& error) {
+        errors.push_back(error.what());
+      }
+    };
+  };
+  const auto rollCallAgain = [](const char* presence) {
+    return [presence](PresenceRig& r) {
+      // The operator gives the refused step again; rows that wait follow.
+      if (test::Sqlite(r.File("Delegate.DB"), "SELECT Present FROM Delegate") != std::string(presence) + "\n")
+        WriteDelegateField(*r.db.dm1, "Present", {{r.ann, QString(presence)}}, true);
+      RetrySeatRows(r);
+    };
+  };
+  return {
+      {"the reader's hand-off",
+       false,
+       {"Delegate.DB", "DelegateLog.DB", tables::kAttendanceReadFile, kSeatInformationFile},
+       "No|0",
+       {},
+       [](PresenceRig& r, std::vector<std::string>&) {
+         r.db.dm1->RecordWithNextLines({{"9:99", 40, 0x1234}});
+         std::vector<line_information> lines{r.Departure()};
+         r.db.dm1->ApplyAttendanceLines(lines);
+       },
+       [](PresenceRig& r) {
+         std::vector<line_information> lines{r.Departure()};
+         if (r.db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog") != "2\n") {
+           r.db.dm1->RecordWithNextLines({{"9:99", 40, 0x1234}});
+           EXPECT_EQ(r.db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
+         }
+         RetrySeatRows(r);
+         EXPECT_EQ(test::Sqlite(r.File(tables::kAttendanceReadFile), "SELECT FileIdentity FROM AttendanceRead"),
+                   "9:99\n");
+         EXPECT_EQ(r.db.Db("DelegateLog.DB", "SELECT group_concat(EventType || ' ' || EventTime) FROM DelegateLog"),
+                   "Arrived 08:00:00,Departed 09:08:07\n");
+       }},
+      {"the delegate list's Present cell",
+       true,
+       delegateAndSeat,
+       "No|0",
+       {},
+       [](PresenceRig& r, std::vector<std::string>& errors) {
+         Table& t = r.db.dm1->DelegateTable;
+         t.Locate("DelegateID", r.ann);
+         t.Edit();
+         t.SetFieldValue("Present", "No");
+         try {
+           t.Post();
+         } catch (const DatabaseError& error) {
+           errors.push_back(error.what());  // the grid's box; the cell keeps its text
+         }
+       },
+       [](PresenceRig& r) {
+         if (r.db.dm1->DelegateTable.GetState() != Table::State::Browse) r.db.dm1->DelegateTable.Post();
+         RetrySeatRows(r);
+       }},
+      {"a roll call's start", true, delegateAndSeat, "No|0", {}, rollCall("No", false), rollCallAgain("No")},
+      {"a roll call's Cancel", true, delegateAndSeat, "Yes|1",
+       [](PresenceRig& r) {
+         WriteDelegateField(*r.db.dm1, "Present", {{r.ann, QString("No")}}, true);
+       },
+       rollCall("Yes", true), rollCallAgain("Yes")},
+      {"a held vote's passes",
+       false,
+       {kSeatInformationFile},
+       "No|0",
+       [](PresenceRig& r) {
+         // Ann's departure is in the delegate list; her seat row waits.
+         SetFileFaultHook([](const fs::path& target) {
+           return target.filename().string().rfind(kSeatInformationFile, 0) == 0 ? FileFault::DiskFull
+                                                                                 : FileFault::None;
+         });
+         WriteDelegateField(*r.db.dm1, "Present", {{r.ann, QString("No")}}, true);
+         SetFileFaultHook({});
+         EXPECT_EQ(r.db.dm3->WaitingSeatRows(), std::vector<std::int32_t>{r.ann});
+       },
+       [](PresenceRig&, std::vector<std::string>&) {
+         MeetingHost host;
+         for (int pass = 0; pass < 3; ++pass) {
+           host.HandWaitingPresenceChangesAgain();
+           WaitProcessingEvents([] { return false; }, nullptr, 100ms);
+         }
+       },
+       RetrySeatRows},
+  };
+}
+
+// Each kind of lock on each file, the path run under it.
+void UnderEachLock(const PresencePath& path) {
+  const struct {
+    const char* name;
+    std::string begin;
+  } locks[] = {{"an open read", "read"}, {"a write lock", "BEGIN IMMEDIATE"}, {"an exclusive lock", "BEGIN EXCLUSIVE"}};
+  const char* files[] = {"Delegate.DB", "DelegateLog.DB", tables::kAttendanceReadFile, kSeatInformationFile};
+  const fs::path program = test::MakeProgramFolder();
+  for (const auto& lock : locks) {
+    for (const std::string file : files) {
+      SCOPED_TRACE(std::string(path.name) + " under " + lock.name + " on " + file);
+      PresenceRig r(program);
+      if (path.prepare) path.prepare(r);
+      const fs::path locked = r.File(file);
+      std::vector<std::string> errors;
+      std::chrono::milliseconds stall{};
+      {
+        OtherProgramsLock other(locked, fs::path(file).stem().string(), lock.begin);
+        ASSERT_TRUE(other.Taken());
+        stall = LongestStall([&] { path.work(r, errors); });
+      }
+      const bool writes = std::find(path.writes.begin(), path.writes.end(), file) != path.writes.end();
+      if (path.operatorsOwn && writes)
+        EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
+      else
+        EXPECT_LT(stall, kMoment) << "the window served no event for " << stall.count() << " ms";
+      // A refusal names the file that holds the lock, never another.
+      for (const std::string& error : errors)
+        EXPECT_NE(error.find("(" + locked.string() + ")"), std::string::npos) << error;
+      for (const std::string& box : r.boxes.Texts()) {
+        if (box.find("locked by another user") == std::string::npos) continue;
+        EXPECT_NE(box.find("(" + locked.string() + ")"), std::string::npos) << box;
+      }
+      path.retry(r);
+      EXPECT_EQ(r.Presence(), path.presenceAfter + "\n");
+    }
+  }
+}
+
+PresencePath PathNamed(const std::string& name) {
+  for (PresencePath& path : PresencePaths())
+    if (name == path.name) return path;
+  ADD_FAILURE() << "no path " << name;
+  return {};
+}
+
+TEST(AnotherProgramsLock, TheReadersHandOffWaitsAMomentAndItsLinesWait) {
+  UnderEachLock(PathNamed("the reader's hand-off"));
+}
+
+TEST(AnotherProgramsLock, ThePresentCellWaitsOnceAndOnlyForTheFilesItWrites) {
+  UnderEachLock(PathNamed("the delegate list's Present cell"));
+}
+
+TEST(AnotherProgramsLock, ARollCallsStartWaitsOnceAndOnlyForTheFilesItWrites) {
+  UnderEachLock(PathNamed("a roll call's start"));
+}
+
+TEST(AnotherProgramsLock, ARollCallsCancelWaitsOnceAndOnlyForTheFilesItWrites) {
+  UnderEachLock(PathNamed("a roll call's Cancel"));
+}
+
+TEST(AnotherProgramsLock, AHeldVotesPassesWaitAMomentAndTheSeatRowsWait) {
+  UnderEachLock(PathNamed("a held vote's passes"));
+}
+
+}  // namespace
+}  // namespace vandrel
