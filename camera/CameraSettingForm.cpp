@@ -574,6 +574,8 @@ void TCameraSettingForm::SetCameraCount(int count) { VISCANumberOfCamerasLabelSc
 
 void TCameraSettingForm::StartVISCABusButtonClick() {
   SetCameraCount(0);
+  // A line that failed under the page's link is opened again by a new one.
+  if (ownLink_ && ownLink_->LineFailed()) CloseOwnLink();
   if (!ownLink_) {
     VISCALinkSetup setup = setup_.ownLink;
     setup.events = this;

@@ -189,6 +189,16 @@ bool CameraTracker::RestartCameraSystem() {
     suspended_ = suspended;
     if (!suspended) SetTrackingActive(true);
   };
+  // A line that cannot be opened again stays named in the notice, beside
+  // the failed start's message.
+  const auto failed = [&] {
+    {
+      std::lock_guard lock(mutex_);
+      toldLine_ = true;
+    }
+    Notice(LoadStr(strCameraLineFailedNotice).arg(QStringLiteral("COM%1").arg(s.port)));
+    return false;
+  };
   if (s.IsTelemetry()) {
     // The telemetry link connects once: a new one opens the line again.
     if (telemetry) {
@@ -196,7 +206,7 @@ bool CameraTracker::RestartCameraSystem() {
       telemetry.reset();
     }
     telemetry = ConnectTelemetry(s, data);
-    if (!telemetry) return false;
+    if (!telemetry) return failed();
     StartTimer();
     std::lock_guard lock(mutex_);
     unitPositions_ = data.unitPositions;
@@ -211,7 +221,7 @@ bool CameraTracker::RestartCameraSystem() {
   }
   if (!visca) {
     visca = OpenVISCA(s);
-    if (!visca) return false;
+    if (!visca) return failed();
   }
   StartTimer();
   visca->InitializeBus();  // its AddressSet answer enables the cameras on the bus
@@ -221,7 +231,11 @@ bool CameraTracker::RestartCameraSystem() {
   presetPositions_ = data.presetPositions;
   unitPositions_ = data.unitPositions;
   visca_ = std::move(visca);
-  MoveAllToNeutral();
+  // In vote mode the cameras show the vote, as the vote's start put them.
+  if (suspended)
+    MoveAllCamerasToVotePosition();
+  else
+    MoveAllToNeutral();
   resume();
   return true;
 }

@@ -376,8 +376,10 @@ class CameraSettingFormSimTest : public CameraSettingFormTest {
  protected:
   void StartChain() {
     std::string error;
-    ASSERT_TRUE(sim_.Start({"--cameras", "2", "--move-ms", "5"}, error)) << error;
-    ::setenv("VANDREL_PORT_COM7", sim_.SlavePath().c_str(), 1);
+    // The port goes through a link that follows the chain's line after a hang-up.
+    line_ = (test::MakeTempFolder("camline") / "camera-line").string();
+    ASSERT_TRUE(sim_.Start({"--cameras", "2", "--move-ms", "5", "--link", line_}, error)) << error;
+    ::setenv("VANDREL_PORT_COM7", line_.c_str(), 1);
     TCameraSettingForm& f = Form();
     f.ComPortScSpinEdit->SetValue(7);
     f.show();
@@ -426,8 +428,25 @@ class CameraSettingFormSimTest : public CameraSettingFormTest {
   }
 
   test::CameraSimProcess sim_;
+  std::string line_;
   std::size_t seen_ = 0;
 };
+
+// A line that hangs up under the page's link refuses the page's commands
+// without a box; Update, once the line is back, opens it again and finds the
+// cameras.
+TEST_F(CameraSettingFormSimTest, UpdateOpensAHungUpLineAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartChain());
+  TCameraSettingForm& f = Form();
+  ASSERT_TRUE(sim_.Script({"hangup 300"}));
+  ASSERT_TRUE(Until([&] { return f.OwnVISCALink()->LineFailed(); }));
+  EXPECT_FALSE(f.OwnVISCALink()->Home(1));
+  ASSERT_TRUE(Until([&] { return std::filesystem::exists(line_); }));
+  f.StartVISCABusButton->click();
+  ASSERT_TRUE(Until([&] { return f.CameraCount() == 2; }, 20s)) << f.CameraCount();
+  EXPECT_FALSE(f.OwnVISCALink()->LineFailed());
+  EXPECT_TRUE(f.OwnVISCALink()->Home(1));
+}
 
 TEST_F(CameraSettingFormSimTest, UpdateFindsTheCamerasAndEnablesTheirControls) {
   ASSERT_NO_FATAL_FAILURE(StartChain());

@@ -144,13 +144,19 @@ TEST_F(CameraTrackerSimTest, AHungUpVISCALineIsToldOnceAndOpenedAgainByARestart)
   ASSERT_TRUE(tracker_->StartCameraSystem(VISCAData()));
   ASSERT_TRUE(sim_.WaitPrinted("camera 2 zoom 0 pan 0 tilt 0"));
 
-  ASSERT_TRUE(sim_.Script({"hangup 300"}));
+  ASSERT_TRUE(sim_.Script({"hangup 1000"}));
   const std::string told = "The camera line COM9 failed; Restart cameras opens it again";
   ASSERT_TRUE(test::Until([&] { return !Watched().empty(); }));
   EXPECT_EQ(Watched(), std::vector<std::string>{told});
   EXPECT_EQ(log_.Count(4006), 1);
   tracker_->AimCameraAtUnit(1, kUnit);  // refused by the failed line, without a word more
   EXPECT_EQ(Watched(), std::vector<std::string>{told}) << "told once";
+
+  // Still down: the restart fails with its message, and the line stays named.
+  EXPECT_FALSE(tracker_->RestartCameraSystem());
+  EXPECT_EQ(startFailures_, 1);
+  EXPECT_EQ(notices_.back(), told);
+  EXPECT_FALSE(active_.load());
 
   sim_.ForgetPrinted();
   ASSERT_TRUE(Restart());

@@ -846,9 +846,20 @@ TEST_F(MainFormConferenceTest, AFailedCameraLineIsToldAndRestartCamerasBringsItB
   EXPECT_EQ(Panel(TMainForm::kLinePanel), told);
   EXPECT_TRUE(boxes_.empty()) << Boxes();
 
-  // The command opens the line again and starts the bus.
+  // The command opens the line again and starts the bus. Commands given
+  // inside its waits (the restart again, the stop) are not taken.
   cameras.ForgetPrinted();
+  bool inside = false;
+  QTimer::singleShot(0, form_.get(), [&] {
+    inside = true;
+    form_->CameraRestartMenu->trigger();
+    form_->Conference().StopConferenceButton->Click();
+  });
   form_->CameraRestartMenu->trigger();
+  EXPECT_TRUE(inside);
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  const std::vector<std::string> in = cameras.PacketsIn();
+  EXPECT_EQ(std::count(in.begin(), in.end(), "88 30 01 FF"), 2) << "the start's bus start and the restart's, no other";
   EXPECT_EQ(Panel(TMainForm::kLinePanel), started);
   EXPECT_EQ(CameraSettingForm->Tracker().TrackedCameraCount(), 1);
   EXPECT_FALSE(CameraSettingForm->Tracker().TrackingSuspended());
