@@ -11,6 +11,7 @@
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/StringTable.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DialogService.h"
@@ -318,6 +319,10 @@ void TDM1::FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, 
 }
 
 void TDM1::ShowBox(const QString& text, int icon) { formkit::MessageBox(text, icon); }
+
+void TDM1::TellAfterTheHandOff(const QString& text, int icon) {
+  OpenAfterTheNotices(&boxes_, [text, icon] { formkit::MessageBox(text, icon); });
+}
 
 // ---------------------------------------------------------------------------
 // Events
@@ -864,9 +869,9 @@ void TDM1::TellAttendanceWaits(const std::vector<line_information>& lines, const
   if (waiting.isEmpty() || text == attendanceWaiting_) return;
   attendanceWaiting_ = text;
   host_.LogEvent(kAttendanceWaitsEvent, true, "Attendance waits for the tables: " + text.toStdString());
-  ShowBox(QString::fromStdString(error) +
-              "\n\nThese arrivals and departures are applied as soon as the tables take writes: " + text,
-          MSGBOX_ICON_WARNING);
+  TellAfterTheHandOff(QString::fromStdString(error) +
+                          "\n\nThese arrivals and departures are applied as soon as the tables take writes: " + text,
+                      MSGBOX_ICON_WARNING);
 }
 
 void TDM1::RecordWithNextLines(std::vector<AttendanceReadPoint> points) { nextReadPoints_ = std::move(points); }
@@ -879,9 +884,9 @@ std::vector<AttendanceReadPoint> TDM1::RecordedReadPoints() {
 }
 
 void TDM1::AttendanceLineDropped(const std::string& text) {
-  ShowBox(QStringLiteral("A line of the access terminals was dropped: its writer never ended it.\n\n") +
-              QString::fromStdString(text),
-          MSGBOX_ICON_WARNING);
+  TellAfterTheHandOff(QStringLiteral("A line of the access terminals was dropped: its writer never ended it.\n\n") +
+                          QString::fromStdString(text),
+                      MSGBOX_ICON_WARNING);
 }
 
 AttendanceApplied TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
@@ -986,9 +991,9 @@ void TDM1::FollowAppliedAttendance(const std::vector<std::int32_t>& posted) {
   // told, and the lines are neither handed again nor reported as lost.
   try {
     RefreshAfterDelegatePosts();
-    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, AutoAttendanceDelegateTable);
+    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, AutoAttendanceDelegateTable, TDM3::Boxes::AfterThisCall);
   } catch (const DatabaseError& error) {
-    ShowBox(QString::fromStdString(error.what()), MSGBOX_ICON_WARNING);
+    TellAfterTheHandOff(QString::fromStdString(error.what()), MSGBOX_ICON_WARNING);
   }
 }
 

@@ -3,6 +3,7 @@
 // TDM1: the delegate data module (seats, delegates, organisations, attendance).
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -103,7 +104,7 @@ class TDM1 : public AttendanceConsumer {
   std::uint64_t AttendanceMarks(std::int32_t delegateID) const;
   void RecordWithNextLines(std::vector<AttendanceReadPoint> points) override;
   std::vector<AttendanceReadPoint> RecordedReadPoints() override;
-  // Tells the operator in a box.
+  // Tells the operator in a box, opened once the hand-off is through.
   void AttendanceLineDropped(const std::string& text) override;
   void WaitingLinesLeftToTheFile() override;
 
@@ -189,6 +190,10 @@ class TDM1 : public AttendanceConsumer {
   void FollowAppliedAttendance(const std::vector<std::int32_t>& posted);
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
+  // A box about attendance lines, opened once the reader's hand-off under
+  // way is through: inside it the box would hold the reader (no file taken,
+  // no line handed, a vote's departure missed) until the operator answers.
+  void TellAfterTheHandOff(const QString& text, int icon);
 
   DataModuleHost& host_;
   ConferenceEngineLink* engine_;
@@ -209,6 +214,8 @@ class TDM1 : public AttendanceConsumer {
   std::vector<std::int32_t>* postedDelegates_ = nullptr;
   // The access-terminal lines applied to each delegate.
   std::map<std::int32_t, std::uint64_t> attendanceMarks_;
+  // The context of the boxes waiting to open: gone with the module.
+  QObject boxes_;
 };
 
 // The program's one delegate data module, while it exists.

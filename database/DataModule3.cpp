@@ -11,6 +11,7 @@
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
 #include "engine/aa_rita30.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/FieldValues.h"
@@ -398,14 +399,18 @@ void TDM3::TryWaitingSeatRows() {
   }
 }
 
-void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates) {
+void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates,
+                                            Boxes boxes) {
   PositionKeeper keep(delegates);
-  WriteOrWait(delegateIDs, [&](std::int32_t id) {
-    return delegates.Locate("DelegateID", id) ? static_cast<const Dataset*>(&delegates) : nullptr;
-  });
+  WriteOrWait(
+      delegateIDs,
+      [&](std::int32_t id) {
+        return delegates.Locate("DelegateID", id) ? static_cast<const Dataset*>(&delegates) : nullptr;
+      },
+      boxes);
 }
 
-void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source) {
+void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source, Boxes boxes) {
   for (std::int32_t delegateID : delegateIDs)
     if (std::find(waiting_.begin(), waiting_.end(), delegateID) == waiting_.end()) waiting_.push_back(delegateID);
   try {
@@ -418,19 +423,26 @@ void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const Deleg
     // error told once.
     RetryWaitingLater();
     TellHostWhoWaits();
-    if (error.Failure() != DatabaseFailure::Refused) return TellSeatRowsError(error.what());
+    if (error.Failure() != DatabaseFailure::Refused) return TellSeatRowsError(error.what(), boxes);
     const QString names = WaitingNames();
     if (names == waitingTold_) return;
     waitingTold_ = names;
-    formkit::MessageBox(QString::fromStdString(error.what()) + "\n\n" + SeatPresenceWaitsText(names),
-                        MSGBOX_ICON_WARNING);
+    Tell(QString::fromStdString(error.what()) + "\n\n" + SeatPresenceWaitsText(names), MSGBOX_ICON_WARNING, boxes);
   }
 }
 
-void TDM3::TellSeatRowsError(const std::string& error) {
+void TDM3::TellSeatRowsError(const std::string& error, Boxes boxes) {
   if (error == errorTold_) return;
   errorTold_ = error;
-  formkit::MessageBox(QString::fromStdString(error) + "\n\n" + SeatPresenceWaitsText(WaitingNames()), MSGBOX_ICON_STOP);
+  Tell(QString::fromStdString(error) + "\n\n" + SeatPresenceWaitsText(WaitingNames()), MSGBOX_ICON_STOP, boxes);
+}
+
+void TDM3::Tell(const QString& text, int icon, Boxes boxes) {
+  if (boxes == Boxes::Now) {
+    formkit::MessageBox(text, icon);
+    return;
+  }
+  OpenAfterTheNotices(&boxes_, [text, icon] { formkit::MessageBox(text, icon); });
 }
 
 void TDM3::WriteWaitingSeatRows() {

@@ -2,6 +2,7 @@
 
 // TDM3: the run-time data module: speaker and reply lists, seat information, unit test results.
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -61,7 +62,12 @@ class TDM3 {
   // another user holds) and before every reset of the vote results. A write
   // that fails otherwise drops none of the rows: they wait the same way, the
   // error told once.
-  void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
+  // Where a box about rows that wait opens: at once (an operator's step), or
+  // once the call under way is through (the attendance reader's hand-off,
+  // whose thread a box inside it would hold until the operator answers).
+  enum class Boxes { Now, AfterThisCall };
+  void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates,
+                                        Boxes boxes = Boxes::Now);
   // Writes the seat rows that wait. Throws DatabaseError, naming the
   // delegates, while the table still refuses them: for the operator's own
   // steps, which refuse to go on without them.
@@ -114,12 +120,14 @@ class TDM3 {
   void WriteSeatRows(const DelegateSource& source);
   // Adds the delegates to the waiting rows and writes them; rows the table
   // refuses wait, told to the operator once.
-  void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source);
+  void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source,
+                   Boxes boxes = Boxes::Now);
   QString WaitingNames();
   void RetryWaitingLater();
   // A write of the waiting rows failed otherwise than refused: told once per
   // error, naming whose presence waits.
-  void TellSeatRowsError(const std::string& error);
+  void TellSeatRowsError(const std::string& error, Boxes boxes = Boxes::Now);
+  void Tell(const QString& text, int icon, Boxes boxes);
   // Tells the host whose presence waits for the seat table (none: empty).
   void TellHostWhoWaits();
 
@@ -137,6 +145,8 @@ class TDM3 {
   QString waitingTold_;                // the names of the last box
   std::string errorTold_;              // the last error told that was no refusal
   std::unique_ptr<QTimer> retry_;
+  // The context of the boxes waiting to open: gone with the module.
+  QObject boxes_;
 };
 
 // The program's one run-time data module, while it exists.

@@ -85,13 +85,23 @@ constexpr int kAfterDrainRetryMs = 20;
 
 void OpenOutsideDrains(const QPointer<QObject>& context, std::function<void()> open, int delayMs) {
   if (!context) return;
-  QTimer::singleShot(delayMs, context.data(), [context, open = std::move(open)]() mutable {
+  // A timer of its own, never a queued call (as a single shot of no delay
+  // is): a box opened from the delivery of queued calls holds back, in its
+  // modal loop, the calls queued before its turn came (a worker's next
+  // hand-off, queued as the call that asked for the box returned) until
+  // something else is queued.
+  auto* timer = new QTimer(context.data());
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, context, open = std::move(open)]() mutable {
+    timer->deleteLater();
+    if (!context) return;
     if (!drainsUnderWay.empty()) {
       OpenOutsideDrains(context, std::move(open), kAfterDrainRetryMs);
       return;
     }
     open();
   });
+  timer->start(delayMs);
 }
 }  // namespace
 

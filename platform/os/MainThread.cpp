@@ -97,15 +97,23 @@ CallResult Synchronize(std::function<void()> fn, const Thread* caller) {
       if (state->cancelled) return;
       state->started = true;
     }
-    // Guarded here, not by Queue: the waiting side is released whether fn
-    // returned or threw, and learns which.
-    const bool ran = RunGuarded(fn);
+    // Caught here, not by Queue: the waiting side is released whether fn
+    // returned or threw, and learns which, before the exception is
+    // reported: the hook may open a box, which must not hold the waiting
+    // thread until the operator answers it.
+    std::exception_ptr error;
+    try {
+      fn();
+    } catch (...) {
+      error = std::current_exception();
+    }
     {
       std::lock_guard lock(state->mutex);
-      state->threw = !ran;
+      state->threw = error != nullptr;
       state->done = true;
     }
     state->cv.notify_all();
+    if (error) Report(error);
   });
   if (!queued) return CallResult::NotRun;
   std::unique_lock lock(state->mutex);

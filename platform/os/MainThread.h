@@ -43,8 +43,9 @@ enum class CallResult {
   NotRun,  // the wait gave up before fn started, and fn will never run
 };
 
-// Runs fn on the main thread, guarded, and waits until it has run. On the main
-// thread it is a direct call. The wait gives up (and fn is never run) when
+// Runs fn on the main thread, guarded, and waits until it has run; an
+// exception fn throws is reported once the waiting thread is released. On
+// the main thread it is a direct call. The wait gives up (and fn is never run) when
 // `caller`, the thread asking, is told to terminate before fn has started, or
 // when the application is gone; a started fn is always waited for.
 CallResult Synchronize(std::function<void()> fn, const Thread* caller = nullptr);

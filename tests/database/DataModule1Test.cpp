@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -813,6 +814,9 @@ TEST(DataModule1Test, AttendanceLinesTheTablesRefuseWaitAndAreAppliedOnceWritesA
     }
     SetFileFaultHook({});
     EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "1\n");
+    EXPECT_TRUE(boxes.boxes.empty()) << "a box opened inside the hand-off";
+    // The box opens from the event loop, once the hand-off is through.
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.boxes.size(), 1u) << "told once, not at every attempt";
     const std::string told = boxes.Texts()[0];
     EXPECT_NE(told.find("disk is full"), std::string::npos) << told;
@@ -878,6 +882,8 @@ TEST(DataModule1Test, APresenceTheSeatTableRefusesIsWrittenBeforeTheNextVote) {
               "No|Yes\n");
     EXPECT_EQ(test::Sqlite(seatFile, presence), "1|0\n");
     EXPECT_EQ(db.dm3->WaitingSeatRows(), (std::vector<std::int32_t>{a, b}));
+    EXPECT_TRUE(boxes.boxes.empty()) << "a box opened inside the hand-off";
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("presence of Ann Lee, Bob Ray"), std::string::npos) << boxes.Texts()[0];
 
@@ -1596,6 +1602,74 @@ TEST(DataModule1Test, AnAttendanceLineEndedLateIsAppliedOnlyIfNotOvertakenAndOne
       ASSERT_EQ(boxes.boxes.size(), 1u);
       EXPECT_NE(boxes.Texts()[0].find(slow.substr(0, cut)), std::string::npos) << boxes.Texts()[0];
     }
+  }
+}
+
+// A box about an attendance line stands until the operator answers it; the
+// reader goes on under it: it hands the lines that wait and takes the
+// terminals' next file, so a departure or an arrival read while the box
+// stands is applied at once, in time for a vote that ends meanwhile. Both
+// boxes: a line whose end never came, dropped; lines that wait for the tables.
+TEST(DataModule1Test, TheReaderGoesOnWhileABoxAboutAnAttendanceLineStands) {
+  for (const bool dropped : {true, false}) {
+    SCOPED_TRACE(dropped ? "a line dropped" : "lines waiting for the tables");
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("Ann", "Lee", 1, 12);
+    db.AddDelegate("Bob", "Ray", 1, 345);
+    db.host.status.SetConferenceState(1);
+    const fs::path attendance = test::MakeTempFolder("attendance");
+    const fs::path file = attendance / "registrations.txt";
+    const std::string date = db.host.today.toString("MM-dd-yyyy").toStdString();
+    const char* presence = "SELECT group_concat(Present, ',') FROM Delegate";
+    ManualClock clock;
+    const auto until = [&](const std::function<bool()>& done, std::chrono::milliseconds bound) {
+      return WaitProcessingEvents(
+                 [&] {
+                   clock.Advance(1s);
+                   return done();
+                 },
+                 nullptr, bound) == WaitResult::Done;
+    };
+    std::vector<std::string> boxes;
+    bool appliedUnderTheBox = false;
+    dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& question) {
+      boxes.push_back(question.text.toStdString());
+      if (boxes.size() > 1) return question.DefaultResult();
+      // The operator reads the box; meanwhile the tables take writes again
+      // and Bob arrives.
+      SetFileFaultHook({});
+      test::WriteFileText(file, date + " 09:20:00,345,01:GATE (01)\r\n");
+      appliedUnderTheBox = until([&] { return db.Db("Delegate.DB", presence) == "No,Yes\n"; }, 10s);
+      return question.DefaultResult();
+    });
+    int fd = -1;
+    if (dropped) {
+      const std::string line = TerminalLine(db, "09:00:00", "GATE");
+      const std::size_t cut = line.find(":GATE") + 3;
+      fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, line.data(), cut), static_cast<ssize_t>(cut));
+    } else {
+      db.dm1->SetDelegatePresent(a, "Yes");
+      db.dm1->LogDelegateArrived(a, 1, "08:00:00");
+      SetFileFaultHook([](const fs::path& target) {
+        return target.filename().string().rfind("DelegateLog.DB", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+      });
+      test::WriteFileText(file, TerminalLine(db, "09:08:07", "EXIT") + "\r\n");
+    }
+    autoattendance_rita30 reader(
+        attendance.string(), "registrations.txt", *db.dm1, [](std::int32_t, bool, const std::string&) {}, clock);
+    reader.Start();
+    EXPECT_TRUE(until([&] { return !boxes.empty(); }, 30s));
+    if (fd >= 0) ::close(fd);
+    EXPECT_TRUE(appliedUnderTheBox) << "the reader stood still while the box stood: " << db.Db("Delegate.DB", presence);
+    EXPECT_TRUE(until([&] { return db.Db("Delegate.DB", presence) == "No,Yes\n"; }, 10s));
+    reader.Stop();
+    SetFileFaultHook({});
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(dropped ? "its writer never ended it" : "applied as soon as the tables take writes"),
+              std::string::npos)
+        << boxes[0];
   }
 }
 

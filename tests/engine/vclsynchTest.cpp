@@ -297,6 +297,27 @@ TEST(VCLSynchThreadTest, ABoxOpenedAfterTheNoticesHoldsNoneBack) {
   }
 }
 
+// A call handed to the main thread just after the box was asked for (a
+// worker's next hand-off, queued while the call that asked still ran) runs
+// under the box as well: the modal loop does not hold it back until
+// something else is queued.
+TEST(VCLSynchThreadTest, ACallQueuedBeforeTheBoxOpensRunsUnderIt) {
+  QObject context;
+  bool ran = false;
+  std::string box;
+  ASSERT_TRUE(mainthread::Queue([&] {
+    OpenAfterTheNotices(&context, [&] {
+      // The box's modal loop, with nothing else queued meanwhile: the
+      // operator answers once the call has run.
+      box = WaitProcessingEvents([&] { return ran; }, nullptr, 3s) == WaitResult::Done ? "answered after the call"
+                                                                                       : "the call held back";
+    });
+    std::thread([&] { mainthread::Queue([&] { ran = true; }); }).join();
+  }));
+  ASSERT_EQ(WaitProcessingEvents([&] { return !box.empty(); }, nullptr, 10s), WaitResult::Done);
+  EXPECT_EQ(box, "answered after the call");
+}
+
 // A box whose context went before its turn does not open.
 TEST(VCLSynchThreadTest, ABoxAfterTheNoticesGoesWithItsContext) {
   bool opened = false;

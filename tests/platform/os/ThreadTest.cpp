@@ -188,6 +188,29 @@ TEST(ThreadTest, AThrowingHandOffReachesTheHookAndTheWaitingThreadGoesOn) {
   EXPECT_EQ(hook.caught.back(), "direct");
 }
 
+// What a hand-off throws reaches the hook once the waiting thread is
+// released: the box the program's hook opens stands while the thread goes on
+// (a reader takes its next file, hands its next lines).
+TEST(ThreadTest, AThrowingHandOffsBoxDoesNotHoldTheWaitingThread) {
+  std::atomic<int> blocking{-1};
+  std::string underTheBox;
+  mainthread::SetExceptionHook([&](std::exception_ptr) {
+    // The box's modal loop: the operator reads it a while.
+    underTheBox = WaitProcessingEvents([&] { return blocking != -1; }, nullptr, 2s) == WaitResult::Done
+                      ? "the thread went on"
+                      : "the thread was held";
+  });
+  BodyThread worker([&](BodyThread& self) {
+    blocking = static_cast<int>(mainthread::Synchronize([] { throw std::runtime_error("blocking"); }, &self));
+  });
+  worker.Start();
+  ASSERT_EQ(WaitProcessingEvents([&] { return !underTheBox.empty(); }, nullptr, 10s), WaitResult::Done);
+  mainthread::SetExceptionHook(nullptr);
+  EXPECT_EQ(underTheBox, "the thread went on");
+  EXPECT_EQ(blocking, static_cast<int>(mainthread::CallResult::Failed));
+  EXPECT_TRUE(worker.WaitFor(5000ms));
+}
+
 class MessageCatcher : public QObject {
  public:
   std::vector<std::tuple<int, std::intptr_t, std::intptr_t, bool>> seen;
