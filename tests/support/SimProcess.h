@@ -31,12 +31,12 @@ class SimProcess {
       : program_(std::move(program)), linksItsLine_(linksItsLine) {}
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
-  ~SimProcess() { Stop(); }
+  virtual ~SimProcess() { Stop(); }
 
   // Starts the program with the given options plus "--script -" (unless the
   // options name a script of their own). False with error set when it cannot
   // be started or does not name its pseudo-terminal in time.
-  bool Start(const std::vector<std::string>& options, std::string& error) {
+  virtual bool Start(const std::vector<std::string>& options, std::string& error) {
     std::vector<std::string> args = options;
     RemoveLink();
     if (linksItsLine_ && std::find(options.begin(), options.end(), "--link") == options.end()) {

@@ -136,6 +136,21 @@ CommandResult RunCommand(const std::string& commandLine) {
   return result;
 }
 
+namespace {
+std::atomic<int> g_rigFailures{0};
+}  // namespace
+
+void RigFailure(const std::string& what) {
+  if (testing::UnitTest::GetInstance()->current_test_info()) {
+    ADD_FAILURE() << what;
+    return;
+  }
+  std::fprintf(stderr, "rig: %s\n", what.c_str());
+  ++g_rigFailures;
+}
+
+int RigFailuresOutsideTests() { return g_rigFailures; }
+
 double MillisecondsOf(const std::function<void()>& work, int rounds) {
   rounds = BenchCount(rounds, 1);  // a benchmark's small pass
   const auto start = std::chrono::steady_clock::now();

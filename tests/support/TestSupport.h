@@ -54,6 +54,13 @@ constexpr bool kSanitized =
     false;
 #endif
 
+// A fault a rig found beside the test's own assertions (a frame the simulated
+// central unit refused, say): it fails the running test; outside a test (a
+// benchmark) it is printed and counted, and the benchmark's exit status
+// becomes 1.
+void RigFailure(const std::string& what);
+int RigFailuresOutsideTests();
+
 // The benchmarks' timing: the mean milliseconds of one round of work over
 // the rounds run.
 double MillisecondsOf(const std::function<void()>& work, int rounds);

@@ -325,6 +325,9 @@ std::vector<CommandCase> VoteAndTelephoneCases() {
 }
 
 TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
+  // Two of the cases are frames outside the command set, sent to see them go unanswered.
+  sim.AllowRefusal({0x7F});
+  sim.AllowRefusal({CU_CMD_DIAL, 18});
   Begin({"--firmware", "2.06", "--unit-firmware", "131", "--serial", "4660", "--units", "1001-1004,2000"});
   ASSERT_TRUE(sim.Script({"request 1003 right", "withdraw 1002", "answer-votes 1004 off", "status 1003 77"}));
   ASSERT_NO_FATAL_FAILURE(ExpectAnswers(AudioCommandCases()));

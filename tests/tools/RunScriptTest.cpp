@@ -14,6 +14,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/CentralUnitRefusals.h"
 
 namespace vandrel {
 namespace {
@@ -57,13 +58,21 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   // beyond the demo's 25 seconds.
   const std::regex speaking("^run: speaking: [A-Z][a-z]+ [A-Z][a-z]+");
   const std::regex result("^run: vote 1: [0-9]+ yes, [0-9]+ no, [0-9]+ abstain$");
+  const std::regex frames("\\(its frames: (.*/cu-sim\\.log)\\)$");
+  std::filesystem::path simLog;
   // A quick vote may come before the first speaker is named: both are waited for.
   for (std::string line; !(voted && namedSpeaker) && run.ReadLine(line, test::TimeLeft(begun + 27s));) {
     lines.push_back(line);
+    if (std::smatch m; std::regex_search(line, m, frames)) simLog = m[1].str();
     started = started || line.rfind("run: conference started at ", 0) == 0;
     namedSpeaker = namedSpeaker || std::regex_search(line, speaking);
     voted = voted || std::regex_search(line, result);
   }
+  // The meeting spoke to the central unit in its command set only (the
+  // script removes the log at its end: it is read before).
+  EXPECT_FALSE(simLog.empty()) << "the script named no frame log";
+  if (!simLog.empty())
+    test::ReportUnaskedRefusals("the demo's cu-sim", test::CentralUnitRefusals().Unasked(test::ReadFileText(simLog)));
   // The session's end, whatever was seen: the script ends the program and
   // the simulator it started (a killed script would leave them running).
   const auto signalled = std::chrono::steady_clock::now();

@@ -173,8 +173,15 @@ void Simulator::SendReply(const SimFrame& request, const Reply& reply, SimTime d
 }
 
 void Simulator::HandleFrame(const SimFrame& frame, SimTime arrived) {
-  Log().Frame("in", Encode(frame.address, frame.payload), "", arrived);
-  std::optional<Reply> reply = unit_.Handle(frame, arrived);
+  const CentralUnit::Answer answer = unit_.Handle(frame, arrived);
+  std::string note;
+  if (answer.refused)
+    note = std::string(kRefusedWord) + ": " + answer.outside;
+  else if (!answer.outside.empty())
+    note = "lenient: outside the command set: " + answer.outside;
+  Log().Frame("in", Encode(frame.address, frame.payload), note, arrived);
+  const std::optional<Reply>& reply = answer.reply;
+  if (answer.refused) return;
   if (!reply) {
     Log().Note("; no reply to code " + Hex(Bytes{frame.Code()}));
     return;

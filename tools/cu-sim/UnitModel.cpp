@@ -7,53 +7,7 @@ namespace cusim {
 using namespace std::chrono_literals;
 
 namespace {
-// Command codes as the central unit knows them.
-enum : std::uint8_t {
-  kMicOff = 0x01,
-  kReadVersions = 0x05,
-  kMicOn = 0x08,
-  kClearRequest = 0x09,
-  kSetSpeakerLevels = 0x0B,
-  kSetHeadphoneLevels = 0x0C,
-  kSetLooseTalk = 0x0E,
-  kSetVoteMode = 0x10,
-  kReadVote = 0x11,
-  kGetEq = 0x16,
-  kSetEq = 0x17,
-  kGetVolume = 0x18,
-  kSetVolume = 0x19,
-  kGetLineIn = 0x1C,
-  kSetLineIn = 0x1D,
-  kGetLineToLine = 0x1E,
-  kSetLineToLine = 0x1F,
-  kGetTeleIn = 0x20,
-  kSetTeleIn = 0x21,
-  kGetLineToTele = 0x22,
-  kSetLineToTele = 0x23,
-  kUnitsOff = 0x26,
-  kStatus = 0x27,
-  kSetOptions = 0x28,
-  kNextRequest = 0x29,
-  kQueueStatus = 0x2A,
-  kGetSpeakerLevels = 0x2B,
-  kGetHeadphoneLevels = 0x2C,
-  kGetLooseTalk = 0x2D,
-  kVoteTimerOn = 0x30,
-  kVoteTimerOff = 0x31,
-  kGetRoomType = 0x32,
-  kSetRoomType = 0x33,
-  kReadMuteLevels = 0x48,
-  kUnitKey = 0x49,
-  kSetCompression = 0x4B,
-  kGetCompression = 0x4C,
-  kGetLineToLine206 = 0x4D,
-  kSetLineToLine206 = 0x4E,
-  kTelephoneHook = 0x50,
-  kTelephoneStatus = 0x51,
-  kDial = 0x55,
-};
 constexpr std::uint16_t kNewFirmware = 206;
-constexpr std::size_t kMaxDigits = 17;
 }  // namespace
 
 CentralUnit::CentralUnit(UnitConfig config) : config_(std::move(config)) {
@@ -162,12 +116,15 @@ void CentralUnit::Advance(SimTime now) {
   }
 }
 
-std::optional<Reply> CentralUnit::Handle(const SimFrame& request, SimTime now) {
-  if (request.payload.empty()) return std::nullopt;
+CentralUnit::Answer CentralUnit::Handle(const SimFrame& request, SimTime now) {
+  Answer answer;
+  answer.outside = WhyOutsideCommandSet(request);
+  answer.refused = !answer.outside.empty() && !config_.lenient;
+  if (answer.refused || request.payload.empty()) return answer;
   Advance(now);
   auto it = handlers_.find(request.Code());
-  if (it == handlers_.end()) return std::nullopt;
-  return it->second(request, now);
+  if (it != handlers_.end()) answer.reply = it->second(request, now);
+  return answer;
 }
 
 void CentralUnit::InstallHandlers() {
@@ -184,6 +141,7 @@ void CentralUnit::InstallUnitHandlers() {
   auto& h = handlers_;
   h[kMicOff] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
     if (f.address == 0) {
+      if (f.payload.size() < 3 || f.Data(0) != 0 || f.Data(1) != 1) return std::nullopt;
       for (int c = 1; c <= kChannels; ++c) ReleaseChannel(c);
       return Ack();
     }
@@ -277,7 +235,9 @@ void CentralUnit::InstallVoteHandlers() {
   auto& h = handlers_;
   h[kSetVoteMode] = [this](const SimFrame& f, SimTime now) -> std::optional<Reply> {
     if (f.payload.size() < 2) return std::nullopt;
+    const std::uint8_t mode = f.Data(0);
     if (f.address == 0) {
+      if (mode != 0) return std::nullopt;
       // The end of vote mode for every unit: one without contact does not
       // hear it and keeps its vote mode, and the vote it holds.
       for (auto& [address, unit] : units_)
@@ -285,9 +245,16 @@ void CentralUnit::InstallVoteHandlers() {
       return Ack();
     }
     DelegateUnit* unit = Reachable(f.address);
-    if (!unit) return std::nullopt;
+    // A unit enters vote mode 1 or 2; an end of it sent to one unit (outside
+    // the command set, so only a lenient unit hands it here) ends that
+    // unit's own, and any other value is none it knows.
+    if (!unit || mode > 2) return std::nullopt;
+    if (mode == 0) {
+      unit->voteMode = 0;
+      return Ack(f.address);
+    }
     if (unit->voteMode == 0) unit->vote = 0;
-    unit->voteMode = f.Data(0);
+    unit->voteMode = mode;
     unitQueue_.push_back(std::max(now, unitQueue_.empty() ? now : unitQueue_.back()) + 20ms);
     return Ack(f.address);
   };
@@ -348,7 +315,7 @@ void CentralUnit::InstallStatusHandlers() {
   };
   h[kUnitKey] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
     DelegateUnit* unit = Reachable(f.address);
-    if (!unit || f.payload.size() < 2) return std::nullopt;
+    if (!unit || f.payload.size() < 2 || f.Data(0) > 1) return std::nullopt;
     if (f.Data(0) == 0 && unit->channel)
       ReleaseChannel(unit->channel);
     else
@@ -382,8 +349,8 @@ void CentralUnit::InstallNewerHandlers() {
 void CentralUnit::InstallTelephoneHandlers() {
   auto& h = handlers_;
   h[kTelephoneHook] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
-    if (f.payload.size() < 2) return std::nullopt;
-    bool off = f.Data(0) != 0;
+    if (f.payload.size() < 2 || f.Data(0) > 1) return std::nullopt;
+    bool off = f.Data(0) == 1;
     if (off != phone_.offHook) {
       phone_.offHook = off;
       phone_.toDial.clear();
@@ -403,7 +370,7 @@ void CentralUnit::InstallTelephoneHandlers() {
   };
   h[kDial] = [this](const SimFrame& f, SimTime now) -> std::optional<Reply> {
     std::size_t count = f.Data(0);
-    if (f.payload.size() < 3 || count > kMaxDigits || f.payload.size() < 3 + count) return std::nullopt;
+    if (f.payload.size() < 3 || count > kMaxDialDigits || f.payload.size() < 3 + count) return std::nullopt;
     if (!phone_.offHook) return Ack();  // nothing to dial on: the digits are lost, as on a real line
     phone_.speedTenths = f.Data(1);
     if (phone_.toDial.empty())

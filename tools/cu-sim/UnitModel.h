@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cu-sim/CommandSet.h"
 #include "tools/cu-sim/SimFrame.h"
 
 namespace cusim {
@@ -63,6 +64,10 @@ struct UnitConfig {
   std::uint16_t unitFirmware = 124;  // delegate units' firmware x 100
   std::uint32_t serial = 1234567;
   std::vector<std::uint32_t> units;
+  // A frame outside the command set is refused and not answered; a lenient
+  // unit hands it to its command's handler instead, which answers what it
+  // can make of it.
+  bool lenient = false;
 };
 
 struct Reply {
@@ -78,9 +83,17 @@ class CentralUnit {
 
   explicit CentralUnit(UnitConfig config);
 
-  // The answer to one command, or nothing when the central unit stays silent
-  // (an unknown code, a malformed payload, a unit that is not there).
-  std::optional<Reply> Handle(const SimFrame& request, SimTime now);
+  // What the central unit does with one frame.
+  struct Answer {
+    std::optional<Reply> reply;  // none: it stays silent
+    std::string outside;         // why the frame is outside the command set; empty when inside
+    bool refused = false;        // outside it, and so not handled at all
+  };
+  // The answer to one command. A frame outside the command set is refused
+  // before any handler sees it (unless the unit is lenient); one inside it
+  // may still go unanswered (a unit that is not there or has no contact,
+  // newer commands on older firmware).
+  Answer Handle(const SimFrame& request, SimTime now);
   // Moves time-driven state on: the telephone dials, the unit queue drains.
   void Advance(SimTime now);
 
@@ -106,6 +119,7 @@ class CentralUnit {
   const Telephone& Phone() const { return phone_; }
   std::uint8_t LineState() const;
 
+  void SetLenient(bool on) { config_.lenient = on; }
   // Replaces (or adds) the answer to one command code.
   void SetHandler(std::uint8_t code, Handler handler) { handlers_[code] = std::move(handler); }
 

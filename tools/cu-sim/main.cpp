@@ -57,6 +57,11 @@ Options:
                          VANDREL_PORT_COM<n>. An existing file at PATH that is
                          no symbolic link is refused.
   --reply-delay MS       Time the unit takes to answer a command (default 0).
+  --lenient              Hand a frame outside the command set to its
+                         command's model anyway, which answers what it can
+                         make of it (an end of vote mode sent to one unit ends
+                         that unit's), and log it as "lenient: outside the
+                         command set: WHY". Without it such a frame is refused.
   --log FILE             Append one line per frame in and out to FILE ("-" for
                          stdout): local date and time with microseconds, "in",
                          "out" or "---" (a reply dropped by a fault), the frame
@@ -65,9 +70,17 @@ Options:
                          with ";" are notes of their own.
   --help                 Show this text.
 
-The model: every command gets the reply or acknowledge a central unit gives.
-A command to a unit that is unknown or has no contact, an unknown code, a
-malformed payload and the newer commands on older firmware get no reply at
+The model: the unit answers only its command set. A frame whose code is not
+in the set, that goes to an address (0 or a unit) its code is not sent to,
+whose data is longer or shorter than its command's, or whose value is not one
+its command takes (vote mode 1 or 2 to a unit and its end, 0, to address 0;
+every microphone off to 0 as 00 01; channel 1 to 3 and flag 0 or 1 to a unit;
+a unit key 0 or 1; the hook 0 or 1; the options in their opening form 1,
+0|1, 0|1, 20, 0|1 or their closing form 0, 0, 0, 20, 0; at most 17 dial
+digits, each a 4-bit code; levels are not checked) is refused: no reply, and
+the log notes it as "REFUSED: WHY". Every command of the set gets
+the reply or acknowledge a central unit gives; one to a unit that is unknown
+or has no contact, and the newer commands on older firmware, get no reply at
 all. Key presses are reported by the next-request poll (0x29) in the order
 they happened, with bit 7 for the right-hand key and bit 6 for a withdrawal;
 entering vote mode clears a unit's vote; microphone on/off (0x08/0x01) switch
@@ -180,7 +193,7 @@ int Usage(const std::string& error) { return simlib::Usage("cu-sim", error); }
 int main(int argc, char** argv) {
   cusim::SimOptions options;
   for (std::uint32_t a = 1001; a <= 1024; ++a) options.unit.units.push_back(a);
-  simlib::CommandLine line(argc, argv, {"--pace", "--demo"});
+  simlib::CommandLine line(argc, argv, {"--pace", "--demo", "--lenient"});
   std::string arg, value, error;
   while (line.Next(arg, value, error)) {
     if (arg == "--help") {
@@ -190,6 +203,8 @@ int main(int argc, char** argv) {
     if (simlib::TakeLineOption(arg, value, options.line)) continue;
     if (arg == "--demo") {
       options.demo = true;
+    } else if (arg == "--lenient") {
+      options.unit.lenient = true;
     } else if (arg == "--firmware") {
       if (!ParseVersion(value, options.unit.firmware)) return Usage("bad firmware version '" + value + "'");
     } else if (arg == "--unit-firmware") {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/engine/FakeLinkPort.h"
+#include "tools/cu-sim/CommandSet.h"
 #include "tools/cu-sim/SimFrame.h"
 #include "tools/cu-sim/UnitModel.h"
 
@@ -15,54 +17,10 @@ namespace vandrel::test {
 namespace {
 
 // The commands' names as the transcript shows them.
-const char* CommandName(int code) {
-  static const std::map<int, const char*> names = {
-      {0x01, "mic off"},
-      {0x02, "ack"},
-      {0x05, "read versions"},
-      {0x08, "mic on"},
-      {0x09, "clear request"},
-      {0x0B, "set speaker levels"},
-      {0x0C, "set headphone levels"},
-      {0x0E, "set loose talk time"},
-      {0x10, "set vote mode"},
-      {0x11, "read vote"},
-      {0x16, "get eq"},
-      {0x17, "set eq"},
-      {0x18, "get volume"},
-      {0x19, "set volume"},
-      {0x1C, "get line in"},
-      {0x1D, "set line in"},
-      {0x1E, "get line to line"},
-      {0x1F, "set line to line"},
-      {0x20, "get tele in"},
-      {0x21, "set tele in"},
-      {0x22, "get line to tele"},
-      {0x23, "set line to tele"},
-      {0x26, "units off"},
-      {0x27, "status"},
-      {0x28, "set options"},
-      {0x29, "next request"},
-      {0x2A, "queue status"},
-      {0x2B, "get speaker levels"},
-      {0x2C, "get headphone levels"},
-      {0x2D, "get loose talk time"},
-      {0x30, "vote timer on"},
-      {0x31, "vote timer off"},
-      {0x32, "get room type"},
-      {0x33, "set room type"},
-      {0x48, "read mute levels"},
-      {0x49, "unit key"},
-      {0x4B, "set compression"},
-      {0x4C, "get compression"},
-      {0x4D, "get line to line"},
-      {0x4E, "set line to line"},
-      {0x50, "telephone hook"},
-      {0x51, "telephone status"},
-      {0x55, "dial"},
-  };
-  const auto it = names.find(code);
-  return it == names.end() ? "?" : it->second;
+std::string CommandName(int code) {
+  if (code == cusim::kAck) return "ack";
+  const std::string name = code < 0 ? std::string() : cusim::CommandName(static_cast<std::uint8_t>(code));
+  return name.empty() ? "?" : name;
 }
 
 }  // namespace
@@ -105,7 +63,29 @@ InMemoryCentralUnit::InMemoryCentralUnit(std::vector<std::uint32_t> units, std::
   model_ = std::make_unique<Model>(std::move(config));
 }
 
-InMemoryCentralUnit::~InMemoryCentralUnit() = default;
+InMemoryCentralUnit::~InMemoryCentralUnit() { ReportUnaskedRefusals("the central unit in memory", UnaskedRefusals()); }
+
+void InMemoryCentralUnit::SetLenient(bool on) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.SetLenient(on);
+}
+
+void InMemoryCentralUnit::AllowRefusal(std::vector<int> payloadPrefix) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  refusals_.Allow(std::move(payloadPrefix));
+}
+
+std::vector<std::string> InMemoryCentralUnit::UnaskedRefusals() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const std::string mark = cusim::kRefusedWord;
+  std::vector<std::string> lines;
+  for (const LineFrame& frame : frames_) {
+    if (!frame.toCentralUnit || frame.note.rfind(mark, 0) != 0 || frame.bytes.size() < 7) continue;
+    if (!refusals_.Asked(std::vector<int>(frame.bytes.begin() + 5, frame.bytes.end() - 1)))
+      lines.push_back(TranscriptLine(frame));
+  }
+  return lines;
+}
 
 void InMemoryCentralUnit::Attach(FakeLinkPort& port) {
   port_ = &port;
@@ -119,13 +99,19 @@ void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
     const cusim::FrameScanner::Result scanned = model_->scanner.Feed(data, size);
     for (const std::vector<std::uint8_t>& bad : scanned.rejected) frames_.push_back({true, bad, "not a frame"});
     for (const cusim::SimFrame& frame : scanned.frames) {
-      frames_.push_back({true, cusim::Encode(frame.address, frame.payload), {}});
+      const cusim::CentralUnit::Answer handled = model_->unit.Handle(frame, model_->now);
+      std::string note;
+      if (handled.refused)
+        note = std::string(cusim::kRefusedWord) + ": " + handled.outside;
+      else if (!handled.outside.empty())
+        note = "lenient: outside the command set: " + handled.outside;
+      frames_.push_back({true, cusim::Encode(frame.address, frame.payload), note});
       for (LineFrame& late : model_->late) {
         answers.insert(answers.end(), late.bytes.begin(), late.bytes.end());
         frames_.push_back(std::move(late));
       }
       model_->late.clear();
-      const std::optional<cusim::Reply> reply = model_->unit.Handle(frame, model_->now);
+      const std::optional<cusim::Reply>& reply = handled.reply;
       if (!reply) continue;  // the central unit stays silent
       LineFrame answer{false, cusim::Encode(reply->address, reply->payload), {}};
       if (ApplyFault(frame.Code(), frame.address, reply->address, reply->payload, answer)) continue;
@@ -271,6 +257,16 @@ std::vector<std::string> InMemoryCentralUnit::Lines(std::size_t from) const {
   std::vector<std::string> lines;
   for (std::size_t i = from; i < frames_.size(); ++i) lines.push_back(TranscriptLine(frames_[i]));
   return lines;
+}
+
+std::vector<CommandSetRow> CommandSetRows() {
+  std::vector<CommandSetRow> rows;
+  for (const cusim::CommandRow& r : cusim::CommandSetRows()) {
+    CommandSetRow row{r.code, r.to == cusim::SentTo::Unit, r.name, r.dataLength, {}, r.countedDigits};
+    for (const cusim::ByteRange& v : r.values) row.values.emplace_back(v.low, v.high);
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::string TranscriptLine(const LineFrame& frame) {

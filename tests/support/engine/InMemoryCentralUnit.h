@@ -18,7 +18,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/support/engine/CentralUnitRefusals.h"
 
 namespace vandrel::test {
 
@@ -38,7 +41,7 @@ class InMemoryCentralUnit {
  public:
   // units: the delegate units connected; firmware: the central unit's (x 100).
   explicit InMemoryCentralUnit(std::vector<std::uint32_t> units, std::uint16_t firmware = 206);
-  ~InMemoryCentralUnit();
+  ~InMemoryCentralUnit();  // fails the test for each refusal it did not ask for
   InMemoryCentralUnit(const InMemoryCentralUnit&) = delete;
   InMemoryCentralUnit& operator=(const InMemoryCentralUnit&) = delete;
 
@@ -46,6 +49,16 @@ class InMemoryCentralUnit {
   // The link must have stopped before this object goes (declare it before
   // the rig).
   void Attach(FakeLinkPort& port);
+
+  // It answers only the central unit's command set: a frame outside it is
+  // refused (its transcript line notes it REFUSED), and when this object
+  // goes, each refusal the test did not ask for fails the test. A test that
+  // sends such a frame on purpose asks for it (an empty prefix asks for
+  // every refusal); a lenient unit hands such frames to its handlers instead.
+  void AllowRefusal(std::vector<int> payloadPrefix);
+  void SetLenient(bool on);
+  // The transcript lines of the refusals so far that the test did not ask for.
+  std::vector<std::string> UnaskedRefusals() const;
 
   // Things that happen in the hall, as the simulator's script words them.
   // key: the request's key byte (bit 7 the right-hand key, bit 6 withdrawn).
@@ -98,7 +111,21 @@ class InMemoryCentralUnit {
   std::unique_ptr<Model> model_;
   FakeLinkPort* port_ = nullptr;
   std::vector<LineFrame> frames_;
+  CentralUnitRefusals refusals_;
 };
+
+// One row of the central unit's command set, as the simulated unit checks
+// frames against it, in plain values: for tests that walk every row.
+struct CommandSetRow {
+  std::uint8_t code = 0;
+  bool toUnit = false;  // else to address 0
+  std::string name;
+  std::size_t dataLength = 0;  // data bytes after the code (a dial's digits on top)
+  // The ranges (both bounds included) of the first data bytes; the rest take any value.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> values;
+  bool countedDigits = false;  // a dial: data 0 counts the digit bytes that follow data 1
+};
+std::vector<CommandSetRow> CommandSetRows();
 
 // A frame as one line of a transcript: the direction ("->" to the central
 // unit, "<-" from it), the bytes in hex, and after " ; " the address, the
