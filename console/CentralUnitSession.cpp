@@ -145,9 +145,8 @@ std::int32_t CentralUnitSession::StartQuietly(Table* audioPresets) {
     // Requests and a vote mode left from an earlier run (a program killed in
     // a vote) are ended before the engine takes over, each frame asked again
     // as the query's are. A unit without contact now does not hear it and may
-    // hold that run's answer: the engine, which knows no unit to be empty at
-    // its start, sends each unit the end on its own address before its first
-    // vote mode.
+    // hold that run's answer: the engine takes a unit whose first exchange
+    // goes unanswered for one that may have missed this end.
     Ask({CU_CMD_CLEAR_REQUEST}, CU_REPLY_ACK, 0);
     Ask({CU_CMD_SET_VOTE_MODE, 0x00}, CU_REPLY_ACK, 0);
     core_->Engine().Activate();

@@ -124,6 +124,7 @@ bool ConferenceExchange::Exchange(std::uint32_t unit, std::initializer_list<std:
   std::copy_n(payload.begin(), length, bytes);
   // Wait for the conversation lock in short steps so that a deactivation or
   // the end of the thread is not held up by a main-thread sequence.
+  lastHeard_ = false;
   std::unique_lock<ConversationLock> hold(CentralUnitConversationLock, std::defer_lock);
   for (int i = 0; !hold.try_lock_for(50ms); ++i) {
     if (GivingUp() || i >= 40) {
@@ -132,9 +133,16 @@ bool ConferenceExchange::Exchange(std::uint32_t unit, std::initializer_list<std:
     }
   }
   const std::uint32_t heard = link_.FramesHeard();
+  const std::uint32_t spoiled = link_.FramesSpoiled();
   link_.SendFrame(unit, bytes, static_cast<std::uint8_t>(length));
+  // The link fills the reply only with one that answers this request.
+  constexpr std::uint32_t kNoReply = 0xFFFFFFFF;
+  reply.Address = kNoReply;
   const bool answered = link_.WaitForReply(reply, CU_REPLY_TIMEOUT_MS, wantedCode);
   WatchLine(unit, link_.FramesHeard() != heard);
+  lastHeard_ =
+      (reply.Address != kNoReply && (reply.Address == unit || reply.Address == 0)) || link_.FramesSpoiled() != spoiled;
+  if (unit != 0) voteModeEnds_.Exchanged(unit, lastHeard_);
   return answered;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/ConferenceHost.h"
+#include "engine/VoteModeEndRecord.h"
 #include "engine/commthrd.h"
 #include "engine/vclsynch.h"
 #include "platform/os/CriticalSection.h"
@@ -43,6 +44,13 @@ class ConferenceExchange {
   // steps so that a deactivation or the end of the thread is not held up.
   bool Exchange(std::uint32_t unit, std::initializer_list<std::uint8_t> payload, CentralUnitMessage& reply,
                 int wantedCode);
+  // Whether the last exchange heard from the line anything the unit asked
+  // could have sent: its reply of this request (whatever its code), or a
+  // frame spoiled on the line. A reply to an earlier request is not one.
+  bool LastExchangeHeard() const { return lastHeard_; }
+  // What each delegate unit's exchanges tell of the last end of vote mode
+  // sent to every unit (fed by every exchange with a unit).
+  VoteModeEndRecord& VoteModeEnds() { return voteModeEnds_; }
   // A command answered by an acknowledge from the unit asked (or the central unit).
   bool SendCommand(std::uint32_t unit, std::initializer_list<std::uint8_t> payload);
   // The reply did not come: the link records the error and drops what is queued.
@@ -100,6 +108,8 @@ class ConferenceExchange {
   std::atomic<int> unanswered_{0};  // the central unit's polls unanswered in a row (engine thread writes)
   std::atomic<std::uint64_t> pollsUnanswered_{0};
   std::atomic<bool> silent_{false};
+  bool lastHeard_ = false;
+  VoteModeEndRecord voteModeEnds_;
 };
 
 }  // namespace vandrel

@@ -351,7 +351,7 @@ VoteSeatRow VoteMachine::SeatRow(bool voter, bool present) {
 
 std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   answered = exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE);
-  CountContact(unit, answered);
+  NoteContact(unit);
   if (!answered) return kNoAnswer;
   if (reply_.Address != unit) {
     exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
@@ -368,36 +368,53 @@ std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
   return reply_.Data[0];
 }
 
-bool VoteMachine::SentAndCounted(std::uint32_t unit, std::initializer_list<std::uint8_t> frame) {
+bool VoteMachine::SendToUnit(std::uint32_t unit, std::initializer_list<std::uint8_t> frame) {
   const bool taken = exchange_.SendCommand(unit, frame);
-  CountContact(unit, taken);
+  NoteContact(unit);
   return taken;
 }
 
-void VoteMachine::CountContact(std::uint32_t unit, bool answered) {
-  if (!contactCounts_) return;
-  const auto silent = unansweredSinceVoteMode_.find(unit);
-  if (silent == unansweredSinceVoteMode_.end()) return;
-  if (answered)
-    unansweredSinceVoteMode_.erase(silent);
-  else
-    ++silent->second;
+void VoteMachine::NoteContact(std::uint32_t unit) {
+  if (!inTime_) return;
+  // A spoiled reply, or an acknowledge that was not one, came from the unit
+  // all the same: it was in contact.
+  contactInTime_[unit] |= exchange_.LastExchangeHeard();
 }
 
 void VoteMachine::AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat) {
-  const auto silent = unansweredSinceVoteMode_.find(unit);
-  if (silent == unansweredSinceVoteMode_.end()) return;
-  const bool lost = UnitHadNoContactThroughTheTime(silent->second);
+  const auto reached = contactInTime_.find(unit);
+  if (reached == contactInTime_.end()) return;
+  const bool silent = !reached->second;
   // Decided once: a hand entry or the delegate's leaving ends the wait for
   // good, as for a unit given vote mode after the time.
-  unansweredSinceVoteMode_.erase(silent);
-  if (!lost || !awaitingCast_.insert(seat).second) return;
+  contactInTime_.erase(reached);
+  if (!silent || !awaitingCast_.insert(seat).second) return;
   exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
-                " had no contact through the vote's time; its \"no vote\" is a bad reading until its delegate votes");
+                " had no contact through the vote's time (it answered none of the exchanges the passes had with it "
+                "then); its \"no vote\" is a bad reading until its delegate votes");
 }
 
-std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint8_t reading) {
+bool VoteMachine::MayBeAnEarlierAnswer(std::int32_t seat, std::uint32_t unit, std::uint8_t reading) {
+  VoteModeEndRecord& ends = exchange_.VoteModeEnds();
+  const VoteModeEndRecord::Missed missed = ends.MayHaveMissed(unit);
+  if (missed == VoteModeEndRecord::Missed::No) return false;
+  if (reading == VOTE_RESULT_NONE) {
+    // It holds no answer: whatever it holds from now on was pressed in this vote.
+    ends.Settled(unit);
+    return false;
+  }
+  heldThisPass_.insert(unit);
+  if (earlierAnswerNamed_.insert(unit).second)
+    exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                  " may not have heard the end of vote mode (" + MissedEndReason(missed) +
+                  ") and may hold an answer of an earlier vote; its answer is a bad reading until the operator "
+                  "settles it (Try again, a hand entry or \"No result\")");
+  return true;
+}
+
+std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading) {
   if (reading == kNoAnswer) return reading;
+  if (MayBeAnEarlierAnswer(seat, unit, reading)) return kNoAnswer;
   if (awaitingCast_.count(seat) == 0) return reading;
   // A cast stands, also one read at the visit that gave vote mode: the unit
   // held it. Its "no vote" says only that the delegate had no time yet.
@@ -512,6 +529,10 @@ void VoteMachine::Pass() {
       awaitingCast_.clear();
       timerRefused_ = false;
       presenceHeld_ = false;
+      contactInTime_.clear();
+      earlierAnswerNamed_.clear();
+      earlierAnswerHeld_.clear();
+      heldThisPass_.clear();
       [[fallthrough]];
     case VOTE_STATE_READING:
       if (state_.load() == VOTE_STATE_READING) Reading();
@@ -524,6 +545,7 @@ void VoteMachine::Pass() {
 void VoteMachine::TakeBackRefusedPass() {
   for (const std::int32_t seat : askedThisPass_) askedAgainInFinalSweep_.erase(seat);
   askedThisPass_.clear();
+  heldThisPass_.clear();
   Table& seats = tables_.Seats();
   // A row whose write the table refused is still being edited.
   seats.Cancel();
@@ -555,13 +577,15 @@ void VoteMachine::WaitForDisk(bool wait) {
 void VoteMachine::ResetSeats() {
   // A vote after a reset reads only the answers given in it: every unit
   // leaves vote mode first, as leaving vote mode takes it out (the units
-  // whose delegates the transfer passes over included), and each unit the
-  // transfer reaches is emptied before its vote mode (SendVoteMode).
+  // whose delegates the transfer passes over included). A unit that may not
+  // have heard that end gives no cast that counts without the operator
+  // (MayBeAnEarlierAnswer).
   if (unitsMayHoldAnswers_ && !EveryUnitLeaves()) return;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
   awaitingCast_.clear();
-  unansweredSinceVoteMode_.clear();
+  contactInTime_.clear();
+  earlierAnswerHeld_.clear();
   askedAgainInFinalSweep_.clear();
   // Until the commit has taken them the cursor holds rows the disk may yet
   // refuse: the reset tried again must not take them for written (a seat left
@@ -581,8 +605,6 @@ void VoteMachine::ResetSeats() {
   unitsSent_ = 0;
   firstPassDue_ = true;
   unitsInVoteMode_.clear();
-  unitsSentVoteMode_.clear();
-  endRefusalsNamed_.clear();
   unitsNamed_.clear();
   {
     CriticalSectionGuard guard(tallyLock_);
@@ -597,7 +619,8 @@ void VoteMachine::ResetSeats() {
 
 void VoteMachine::Sending() {
   Table& seats = tables_.Seats();
-  contactCounts_ = true;
+  // The transfer's rounds before Vote tell nothing of the vote's time.
+  inTime_ = false;
   std::uint16_t first = 0;
   if (exchange_.Exchange(0, {CU_CMD_QUEUE_STATUS}, reply_, CU_CMD_QUEUE_STATUS) && reply_.Length >= 4) {
     first = static_cast<std::uint16_t>(reply_.Data[0] << 8 | reply_.Data[1]);
@@ -609,7 +632,7 @@ void VoteMachine::Sending() {
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
     const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
-    if (SendVoteMode(unit, seat)) {
+    if (SendVoteMode(unit)) {
       ++unitsSent_;
       {
         CriticalSectionGuard guard(tallyLock_);
@@ -727,7 +750,7 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
                                         bool& gaveVoteMode) {
   gaveVoteMode = false;
   if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
-    if (!SendVoteMode(unit, seat)) {
+    if (!SendVoteMode(unit)) {
       // Sent again at its next visit; a dead unit costs one time-out a visit.
       unitsInVoteMode_.erase(unit);
       exchange_.NoReply();
@@ -745,8 +768,7 @@ bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, b
   }
   const auto due = timerDue_.find(unit);
   if (!timeRuns || due == timerDue_.end()) return true;
-  const bool timerTaken = exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON});
-  CountContact(unit, timerTaken);
+  const bool timerTaken = SendToUnit(unit, {CU_CMD_VOTE_TIMER_ON});
   if (timerTaken) {
     timerDue_.erase(due);
   } else {
@@ -773,7 +795,7 @@ void VoteMachine::Reading() {
     finalPhase = tally_.FinalPhase != 0;
     timeRuns = tally_.SecondsLeft >= 1;
   }
-  contactCounts_ = timeRuns;
+  inTime_ = timeRuns;
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   // The units are asked first, the pass's writes follow in one commit.
   int asked = 0, answered = 0;
@@ -816,6 +838,8 @@ void VoteMachine::Reading() {
   writes.Commit();
   passUncommitted_ = false;
   askedThisPass_.clear();
+  earlierAnswerHeld_.insert(heldThisPass_.begin(), heldThisPass_.end());
+  heldThisPass_.clear();
   // A line that answered nothing (a link taken out of service answers at
   // once) must not turn the passes into a spin.
   lineSilent_ = asked > 0 && answered == 0;
@@ -892,10 +916,17 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
   visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
+  // A seat whose cast was held as one that may be an earlier vote's, found
+  // unspoiled, was reopened by the operator's Try again: his word settles it.
+  if (!visit.step.Spoiled && earlierAnswerHeld_.erase(unit) != 0) {
+    exchange_.VoteModeEnds().Settled(unit);
+    exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                  " is read again at the operator's word; its answer counts");
+  }
   visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode);
   if (!timeRuns) AwaitCastOfUnitSilentThroughTheTime(unit, seat);
   bool replied = false;
-  if (visit.ready) visit.reading = ReadingOfThisVote(seat, AskVote(unit, replied));
+  if (visit.ready) visit.reading = ReadingOfThisVote(seat, unit, AskVote(unit, replied));
   return replied;
 }
 
@@ -1061,36 +1092,17 @@ void VoteMachine::TakeCount(const SeatCount& count) {
   weightsAreWhole = count.weightsAreWhole;
 }
 
-bool VoteMachine::SendVoteMode(std::uint32_t unit, std::int32_t seat) {
-  // Vote mode sent to a unit still in it keeps the answer it holds, and the
-  // end of vote mode sent to every unit is not answered by each: a unit the
-  // line did not reach then, however briefly, is still in it, with an answer
-  // the engine may never have read (every unit may be so at the program's
-  // start). So at its first vote mode since the transfer began each unit is
-  // sent that end on its own address, and is given vote mode only once it
-  // has acknowledged it. Within one vote it is not sent again: what a unit
-  // holds then was pressed in it.
-  if (unitsSentVoteMode_.count(unit) == 0 && !SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, 0x00})) {
-    if (endRefusalsNamed_.insert(unit).second)
-      exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
-                    " did not acknowledge the end of vote mode sent to it and may still hold an answer of an "
-                    "earlier vote; it is sent that end again at its next visit, and given vote mode and read only "
-                    "once it has acknowledged it");
-    return false;
-  }
+bool VoteMachine::SendVoteMode(std::uint32_t unit) {
   // Sent is enough: a unit may take it while its acknowledge is lost.
-  unitsSentVoteMode_.insert(unit);
   unitsMayHoldAnswers_ = true;
-  const bool taken = SentAndCounted(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)});
-  if (!taken) return false;
+  if (!SendToUnit(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)})) return false;
   unitsInVoteMode_.insert(unit);
-  unansweredSinceVoteMode_[unit] = 0;
   return true;
 }
 
 void VoteMachine::Leaving() {
   if (!EveryUnitLeaves()) return;
-  unansweredSinceVoteMode_.clear();
+  contactInTime_.clear();
   state_ = VOTE_STATE_IDLE;
 }
 
@@ -1104,6 +1116,7 @@ bool VoteMachine::EveryUnitLeaves() {
   leaveRefused_ = false;
   unitsMayHoldAnswers_ = false;
   unitsInVoteMode_.clear();
+  exchange_.VoteModeEnds().EveryUnitLeft();
   return true;
 }
 

@@ -176,21 +176,29 @@ class VoteMachine {
   // gaveVoteMode: the unit took vote mode here.
   bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns, bool& gaveVoteMode);
   // What a reading of the seat's unit counts as: the "no vote" of a unit
-  // whose delegate has not had the time to vote is no answer.
-  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint8_t reading);
+  // whose delegate has not had the time to vote is no answer, and so is a
+  // cast of a unit that may hold an answer of an earlier vote.
+  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading);
+  // A cast of a unit that may not have heard the last end of vote mode sent
+  // to every unit (VoteModeEndRecord) may be an earlier vote's: the seat is a
+  // bad reading the operator settles (Try again, a hand entry, "No result"),
+  // named in the log. False: the reading stands. A "no vote" shows the unit
+  // holds no earlier answer.
+  bool MayBeAnEarlierAnswer(std::int32_t seat, std::uint32_t unit, std::uint8_t reading);
   void Leaving();
   // Sends every unit out of vote mode (to address 0); false, and logged once,
   // while the central unit does not acknowledge it: the next pass sends it
-  // again. A unit without contact does not hear it: SendVoteMode empties
-  // each unit on its own address before it is given vote mode.
+  // again. A unit without contact does not hear it: the exchanges around it
+  // tell which units may have missed it (VoteModeEndRecord).
   bool EveryUnitLeaves();
-  // Counts the exchange for the unit's contact through the vote's time
-  // (unansweredSinceVoteMode_), while the exchanges count for it.
-  void CountContact(std::uint32_t unit, bool answered);
-  // A frame sent to the unit, its acknowledge counted for its contact.
-  bool SentAndCounted(std::uint32_t unit, std::initializer_list<std::uint8_t> frame);
-  // After the vote's time: a unit that had no contact through it is read as
-  // one given vote mode after the time (awaitingCast_).
+  // Notes what the line's last exchange with the unit told of its contact
+  // while the vote's time runs (contactInTime_).
+  void NoteContact(std::uint32_t unit);
+  // A command to the unit, acknowledged or not; its contact noted.
+  bool SendToUnit(std::uint32_t unit, std::initializer_list<std::uint8_t> frame);
+  // After the vote's time: a unit the passes reached during it that answered
+  // none of those exchanges is read as one given vote mode after the time
+  // (awaitingCast_).
   void AwaitCastOfUnitSilentThroughTheTime(std::uint32_t unit, std::int32_t seat);
   // Ends the transfer or the vote with outcome failed and the cause kept for
   // the operator; a vote's end is told.
@@ -236,10 +244,8 @@ class VoteMachine {
   // Whether the current seat, a present voter, is read on the line.
   bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
   // Puts the unit into vote mode (the setting's mode); false when it did not
-  // acknowledge. At its first vote mode since the transfer began, the unit
-  // is first sent the end of vote mode on its own address, which empties it;
-  // false, vote mode not sent, while it does not acknowledge that end.
-  bool SendVoteMode(std::uint32_t unit, std::int32_t seat);
+  // acknowledge.
+  bool SendVoteMode(std::uint32_t unit);
   // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
   // or a bad reading (logged). answered: the line carried a reply.
   std::uint8_t AskVote(std::uint32_t unit, bool& answered);
@@ -271,29 +277,29 @@ class VoteMachine {
   std::set<std::uint32_t> unitsInVoteMode_;
   // Vote mode went to a unit since every unit last left it: units may hold
   // the answers of a vote, which a unit sent vote mode again keeps. A reset
-  // takes every unit out of vote mode before its transfer.
-  bool unitsMayHoldAnswers_ = false;
+  // takes every unit out of vote mode before its transfer. At the program's
+  // start the units may hold a vote of an earlier run (the start-up's own end
+  // may not have been taken).
+  bool unitsMayHoldAnswers_ = true;
   bool leaveRefused_ = false;  // the last end of vote mode was not acknowledged (logged)
-  // The units sent vote mode since the transfer began, acknowledged or not,
-  // each after it acknowledged the end of vote mode on its own address: what
-  // one holds was pressed in this vote, so it is not sent that end again.
-  // Any other unit may hold an answer of an earlier vote.
-  std::set<std::uint32_t> unitsSentVoteMode_;
-  // The units the log has named for an end of vote mode they did not
-  // acknowledge, since the transfer began.
-  std::set<std::uint32_t> endRefusalsNamed_;
+  // The units whose cast this vote took for a bad reading as one that may be
+  // an earlier vote's, and whether the pass's commit has taken that bad
+  // reading: a row of theirs found unspoiled since was reopened by the
+  // operator's Try again, which settles the doubt.
+  std::set<std::uint32_t> earlierAnswerNamed_;
+  std::set<std::uint32_t> earlierAnswerHeld_;
+  std::set<std::uint32_t> heldThisPass_;
   // The seats whose unit took vote mode only after the vote's time and has
   // answered no cast since (VoteSeatRow::AwaitingCast); until the vote's
   // next start, a hand entry or the delegate's leaving.
   std::set<std::int32_t> awaitingCast_;
-  // Each unit that acknowledged vote mode and answered none of its exchanges
-  // since, with how many of them went unanswered; counted on the transfer's
-  // rounds and on the readings of passes begun with time left
-  // (contactCounts_). A unit found here at a reading after the time with
-  // kContactLostAfterUnanswered or more had no contact through the vote's
-  // time: its seat joins awaitingCast_.
-  std::map<std::uint32_t, int> unansweredSinceVoteMode_;
-  bool contactCounts_ = false;
+  // Each unit the passes reached during the vote's time (the passes begun
+  // with time left, inTime_), and whether it answered any of those
+  // exchanges (a spoiled reply too). A unit found here at a reading after the
+  // time that answered none had no contact the engine knows of while its
+  // delegate could vote: its seat joins awaitingCast_.
+  std::map<std::uint32_t, bool> contactInTime_;
+  bool inTime_ = false;
   // The units the log has named without vote mode since the transfer or the
   // vote began, and whether it has told since that they took it.
   std::map<std::uint32_t, bool> unitsNamed_;

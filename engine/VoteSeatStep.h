@@ -28,22 +28,12 @@ struct VoteSeatRow {
   std::int32_t ManuallyEntered = 0;     // VoteResultManuallyEntered
   std::int32_t FinalReadDone = 0;       // VoteResultFinalReadDone
   bool AskedAgainInFinalSweep = false;  // the final sweep asked its spoiled reading once more
-  // Its unit took vote mode only after the vote's time, or had no contact
-  // through the time (UnitHadNoContactThroughTheTime), and has answered no
-  // cast since: its delegate has not had the time to vote, so its "no vote"
-  // is no answer.
+  // Its unit took vote mode only after the vote's time, or answered none of
+  // the exchanges the passes had with it during the time, and has answered
+  // no cast since: its delegate has not had the time to vote, so its "no
+  // vote" is no answer.
   bool AwaitingCast = false;
 };
-
-// A unit that answered none of its exchanges since it acknowledged vote mode
-// (the transfer's later rounds, the readings with time left), and left this
-// many of them unanswered, had no contact through the vote's time: its
-// delegate could not vote. One lost reply is not a lost contact; a unit the
-// passes did not reach in time, or one that answered once, is read as any.
-inline constexpr int kContactLostAfterUnanswered = 2;
-inline bool UnitHadNoContactThroughTheTime(int unansweredSinceVoteMode) {
-  return unansweredSinceVoteMode >= kContactLostAfterUnanswered;
-}
 
 enum class VoteSeatAction {
   None,

@@ -276,6 +276,7 @@ void sercomm::ReceiveByte(std::uint8_t byte) {
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte);
       if (byte > CentralUnitFrame::kMaxLength || byte < CentralUnitFrame::kMinLength) {
         rxState_ = ReceiverState::AwaitStart;
+        framesSpoiled_.fetch_add(1, std::memory_order_acq_rel);
         RecordError(CU_LINK_ERROR_LENGTH);
         break;
       }
@@ -301,10 +302,12 @@ void sercomm::ReceiveByte(std::uint8_t byte) {
     case ReceiverState::Checksum:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte + 1);
       framesHeard_.fetch_add(1, std::memory_order_acq_rel);
-      if (rxSum_ == 0)
+      if (rxSum_ == 0) {
         StoreReply();
-      else
+      } else {
+        framesSpoiled_.fetch_add(1, std::memory_order_acq_rel);
         RecordError(CU_LINK_ERROR_CHECKSUM);
+      }
       rxState_ = ReceiverState::AwaitStart;
       break;
   }

@@ -213,6 +213,9 @@ class sercomm : public Thread {
   // Whole frames heard from the line so far, spoiled ones too: a line that
   // answers anything at all is not silent.
   std::uint32_t FramesHeard() const { return framesHeard_.load(std::memory_order_acquire); }
+  // Of those and the frames cut off at a bad length, the ones spoiled on the
+  // line: something came, whose sender nobody can tell.
+  std::uint32_t FramesSpoiled() const { return framesSpoiled_.load(std::memory_order_acquire); }
 
   // The receiver, one byte at a time (link thread).
   void ReceiveByte(std::uint8_t byte);
@@ -300,6 +303,7 @@ class sercomm : public Thread {
 
   std::atomic<int> error_{CU_LINK_ERROR_NONE};
   std::atomic<std::uint32_t> framesHeard_{0};
+  std::atomic<std::uint32_t> framesSpoiled_{0};
 };
 
 }  // namespace vandrel

@@ -299,19 +299,15 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   EXPECT_EQ(Form().Voting().PresentVoterCount(), 7);
   EXPECT_EQ(Form().Voting().NumberOfVotersShow->text(), "7");
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
-  // Vote mode went to every present voter, not to the absent one, each unit
-  // emptied first by the end of vote mode on its own address; the
-  // transfer's later rounds send vote mode alone.
-  std::map<std::uint32_t, std::vector<int>> units;
-  for (const auto& [unit, value] : VoteModeFrames(Frames())) units[unit].push_back(value);
-  std::set<std::uint32_t> reached;
-  for (const auto& [unit, values] : units) {
-    reached.insert(unit);
-    ASSERT_GE(values.size(), 2u) << unit;
-    EXPECT_EQ(values.front(), 0) << unit;
-    EXPECT_EQ(std::count(values.begin(), values.end(), 0), 1) << unit;
+  // Vote mode went to every present voter, not to the absent one; the end of
+  // vote mode goes only to every unit at once (address 0), never to a unit's
+  // own address.
+  std::set<std::uint32_t> units;
+  for (const auto& [unit, value] : VoteModeFrames(Frames())) {
+    EXPECT_EQ(unit == 0, value == 0) << unit;
+    if (unit != 0) units.insert(unit);
   }
-  EXPECT_EQ(reached, (std::set<std::uint32_t>{1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+  EXPECT_EQ(units, (std::set<std::uint32_t>{1001, 1002, 1003, 1004, 1005, 1006, 1007}));
 
   // Unit 1004 never answers its reading.
   ASSERT_NO_FATAL_FAILURE(

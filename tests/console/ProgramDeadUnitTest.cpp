@@ -145,12 +145,24 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
         << "once the unit took vote mode the vote info says '" << info << "'";
   }
 
+  // Back before Vote, its delegate presses at once, before his unit is read.
+  if (c.dead == Dead::BackBeforeVote) {
+    ASSERT_TRUE(run.Sim().Script(votes, 30s));
+  }
   ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
   // The vote's time runs out; the final sweep reads every unit again.
   std::string said;
   if (c.dead == Dead::BackBeforeVote) {
-    ASSERT_TRUE(run.Sim().Script(votes, 30s));
-    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+    // Its first exchange after the program's end of vote mode to every unit
+    // went unanswered: it may have missed that end and hold a vote of an
+    // earlier run, so its cast is a bad reading until the operator's word.
+    // He asks the delegate and tries the seat again: its answer counts.
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoHandleBadReadings}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+    EXPECT_EQ(run.Value("get VoteControlBadReadingCountScNumericEdit"), "1");
+    ASSERT_TRUE(run.Step("select VotingControlFilterGridScRadioGroup 1") && run.Step("row VotingScDBGrid 0") &&
+                run.Step("click VoteControlHandleBadReadingTryAgain"))
+        << run.Error();
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
     EXPECT_EQ(run.Value("get NumberOfVotesMadeShow"), std::to_string(kSeats));
   } else {
     votes.erase(votes.begin() + (kDeadSeat - 1));

@@ -156,8 +156,7 @@ class VoteLostReplyTest : public ::testing::TestWithParam<std::tuple<LostReplyCa
     }
     return to;
   }
-  // The reply of the case's command held back: of vote mode, not of the end
-  // before it.
+  // The reply of the case's command held back: of vote mode, not of an end.
   void HoldTheCasesReply(const LostReplyCase& c) {
     cu_.HoldNextReply(c.code, c.address, c.code == CU_CMD_SET_VOTE_MODE ? kVoteModeOn : -1);
   }
@@ -208,10 +207,15 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
   LostReplies lost(cu_, clock_, late);
 
   if (c.where == Where::TransferFirst || c.where == Where::TransferMiddle || c.where == Where::TransferLast) {
-    // Start's transfer repeats until Vote; its first round passes over the unit.
+    // Start's transfer repeats until Vote; its first round passes over the
+    // unit. Every unit leaves vote mode first: at the program's start they
+    // may hold a vote of an earlier run.
     HoldTheCasesReply(c);
     ASSERT_TRUE(engine_->EnterVoteMode(false));
     std::vector<std::uint32_t> to = Passes(CU_CMD_SET_VOTE_MODE, kSeatCount);
+    ASSERT_FALSE(to.empty());
+    EXPECT_EQ(to.front(), 0u);
+    to.erase(to.begin());
     EXPECT_TRUE(others(to)) << "a unit after the one that did not answer was not reached";
     EXPECT_EQ(count(to, c.address), 1);
     EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_SENDING);
@@ -296,6 +300,15 @@ TEST_P(VoteLostReplyTest, OneUnitsOrOnePasssLostReplyIsTriedAgainAndTheVoteGoesO
   EXPECT_EQ(count(sent, c.address), 1) << "the lost command was not sent again";
   if (voteModeLost) {
     EXPECT_EQ(Field(c.seat, "VotingUnitIsInVoteMode"), 1);
+  }
+  if (c.where == Where::FirstReading) {
+    // Its first exchange since the end of vote mode sent to every unit (at
+    // the program's first transfer) went unanswered: it may have missed that
+    // end, so its cast is a bad reading until the operator's Try again.
+    EXPECT_EQ(Tally().BadReadings, 1);
+    EXPECT_TRUE(rig_.Logged("unit 1004 at seat 4 may not have heard the end of vote mode"));
+    SetFields(c.seat, {{"VoteResultReadError", 0}});
+    engine_->Pass();
   }
   EXPECT_EQ(Tally().BadReadings, 0);
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -157,13 +158,14 @@ TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_RESET);
   ASSERT_TRUE(PassUntilIdle(20));
-  // The program's first vote mode: nothing is known of what a unit holds,
-  // so each is sent the end of vote mode on its own address first.
+  // The program's first vote mode: the units may hold a vote of an earlier
+  // run, so every unit leaves vote mode first (address 0), then each voter's
+  // unit is sent vote mode.
   std::vector<std::pair<std::uint32_t, std::vector<int>>> sent;
   for (const auto& f : Frames(0x10)) sent.emplace_back(f.address, f.payload);
   const std::vector<int> end{0x10, 0}, mode{0x10, 2};  // vote mode 1 is sent as 2
   EXPECT_EQ(sent, (std::vector<std::pair<std::uint32_t, std::vector<int>>>{
-                      {1001, end}, {1001, mode}, {1005, end}, {1005, mode}, {1006, end}, {1006, mode}}));
+                      {0, end}, {1001, mode}, {1005, mode}, {1006, mode}}));
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().ReadingsDone, 3);
   Process();
@@ -226,12 +228,10 @@ TEST_F(VoteEngineTest, AVoterTheTransferMissedIsSentVoteModeBeforeHisFirstReadin
   std::vector<std::vector<int>> toLate;
   for (const test::LoggedFrame& f : rig_.FramesReceived())
     if (f.bytes.size() >= 7 && f.Address() == 1002u) toLate.push_back(f.Payload());
-  // (Its end of vote mode first: the program has not emptied it yet.)
-  ASSERT_GE(toLate.size(), 4u);
-  EXPECT_EQ(toLate[0], (std::vector<int>{0x10, 0}));
-  EXPECT_EQ(toLate[1], (std::vector<int>{0x10, 2}));
-  EXPECT_EQ(toLate[2], (std::vector<int>{0x30}));
-  EXPECT_EQ(toLate[3], (std::vector<int>{0x11}));
+  ASSERT_GE(toLate.size(), 3u);
+  EXPECT_EQ(toLate[0], (std::vector<int>{0x10, 2}));
+  EXPECT_EQ(toLate[1], (std::vector<int>{0x30}));
+  EXPECT_EQ(toLate[2], (std::vector<int>{0x11}));
   EXPECT_EQ(VoteModeUnits(Frames(0x10)), (std::vector<std::uint32_t>{1002}));
   // The next passes read it as any other and send it nothing more.
   MarkFramesSeen();
@@ -248,14 +248,14 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
     const char* queue;
     std::size_t frames;
   };
-  // (A unit is sent its own end of vote mode before its vote mode: two frames.)
-  for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 2}, Case{"queue 0 0", 0}}) {
+  for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 1}, Case{"queue 0 0", 0}}) {
     SCOPED_TRACE(c.queue);
     ASSERT_TRUE(rig_.Simulator().Script({c.queue}));
     MarkFramesSeen();
     ASSERT_TRUE(engine_->EnterVoteMode(false));
     engine_->Pass();  // reset and the first seat
-    // (A reset after a unit took vote mode first sends every unit its end.)
+    // (A reset while units may hold answers first sends every unit its end:
+    // the vote mode's first one too, at the program's start.)
     const auto modes = Frames(0x10);
     EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [](const SimFrameIn& f) { return f.address != 0; }),
               static_cast<std::ptrdiff_t>(c.frames));
@@ -865,10 +865,9 @@ TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   ASSERT_TRUE(PassUntilIdle(10));
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
-  // Unit 1002 does not acknowledge the end sent to it first: it is not sent
-  // vote mode.
+  // Unit 1002 does not acknowledge its vote mode; the others take theirs.
   const auto frames = Frames(0x10);
-  EXPECT_EQ(VoteModeUnits(frames), (std::vector<std::uint32_t>{1001, 1003, 1004, 1005}));
+  EXPECT_EQ(VoteModeUnits(frames), (std::vector<std::uint32_t>{1001, 1002, 1003, 1004, 1005}));
   EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const SimFrameIn& f) { return f.address == 1002u; }), 1);
   // On a loaded machine another unit's acknowledge may come too late as well:
   // it is listed and tried again with the one without contact.
@@ -880,7 +879,7 @@ TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   engine_->Pass();
   std::vector<std::int32_t> sentAgain;
   for (const auto& f : Frames(0x10)) sentAgain.push_back(static_cast<std::int32_t>(f.address) - 1000);
-  // (To 1002 its end again; to a unit whose acknowledge came too late, vote mode alone.)
+  // Vote mode again to 1002, and to a unit whose acknowledge came too late.
   EXPECT_EQ(sentAgain, without);
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
   EXPECT_GE(Tally().BadReadings, 1);
@@ -916,15 +915,16 @@ class VoteAfterVoteTest : public VoteEngineTest, public ::testing::WithParamInte
 
 // The units keep a vote they hold when they are sent vote mode again: each
 // vote after a Reset or a Cancel starts with every unit out of vote mode, so
-// it counts only the answers given in it. The vote mode's first vote sends no
-// end to every unit (each unit is sent its own before its vote mode).
+// it counts only the answers given in it. The first transfer since the
+// program's start sends that end too: the units may hold a vote of an
+// earlier run.
 TEST_P(VoteAfterVoteTest, EachVoteCountsOnlyTheAnswersGivenInIt) {
   StartSim();
   MakeEngine(Seats(4));
   StartVote(30);
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
   for (const auto& f : Frames(0x10)) {
-    EXPECT_NE(f.address, 0u) << "the first vote's transfer sent vote mode's end to every unit";
+    EXPECT_TRUE(f.address == 0u || f.payload.back() != 0) << "the end of vote mode went to a unit's own address";
   }
   EndVote(*engine_, GetParam());
   EXPECT_EQ(Tally().VotesCast, 3);
@@ -958,63 +958,42 @@ INSTANTIATE_TEST_SUITE_P(Ends, VoteAfterVoteTest, ::testing::Values(VoteEnd::Res
                            return std::string(info.param == VoteEnd::Result ? "AfterAResult" : "AfterACancel");
                          });
 
-// A unit without contact at the reset does not hear the end of vote mode sent
-// to every unit and keeps the last vote's answer: back in the next vote, it
-// is sent its own end and vote mode anew before it is read, so that answer
-// is not his vote; what he casts then is.
-TEST_F(VoteEngineTest, AUnitDeadAcrossTheResetDoesNotGiveTheLastVotesAnswer) {
-  StartSim();
-  MakeEngine(Seats(3));
-  StartVote(30);
-  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
-  EndVote(*engine_, VoteEnd::Result);
-  ASSERT_EQ(Tally().NoCount, 1);
-  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
-  StartVote(30);
-  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 on", "vote 1001 2"}));
-  engine_->Pass();
-  VoteTally t = Tally();
-  EXPECT_EQ(t.NoCount, 0) << "the unit's answer of the last vote was counted";
-  EXPECT_EQ(t.AbstainCount, 1);
-  EXPECT_EQ(t.BadReadings, 0);
-  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
-  EXPECT_TRUE(
-      Logged("unit 1002 at seat 2 did not acknowledge the end of vote mode sent to it and may still hold an "
-             "answer of an earlier vote"));
-  // The delegate votes anew: his answer counts.
-  ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 3"}));
-  engine_->Pass();
-  EndVote(*engine_, VoteEnd::Result);
-  t = Tally();
-  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
-  EXPECT_EQ(t.BadReadings, 0);
-  EXPECT_EQ(t.YesCount, 1);
-  EXPECT_EQ(t.AbstainCount, 1);
-  EXPECT_EQ(t.NotVoted, 1);
-}
-
-// A unit back after missing the reset's end of vote mode is sent the end
-// alone, then vote mode anew, which empties it: its delegate's next answer
-// counts whatever it is, also the one he gave in the last vote, and also
-// when he is back only after the vote's time.
+// A unit without contact across the reset's end of vote mode may have missed
+// it and keep the last vote's answer: back in the next vote, what it gives
+// counts only once the engine knows it holds none (it answered "no vote") or
+// the operator has settled its seat (here his Try again, once he has asked
+// the delegate). Until then the seat is a bad reading, named in the log, and
+// the vote waits for it; also when the unit is back only after the time.
 struct BackAfterTheResetCase {
   const char* name;
-  int answer;         // the delegate's answer in the new vote (the last one's was 1)
+  int lastAnswer;     // what the delegate pressed in the last vote (0: nothing)
+  int answer;         // his answer in the new vote
   bool afterTheTime;  // the unit is back only once the vote's time ran out
+  bool operatorWord;  // his answer counts only at the operator's Try again
 };
 
 void PrintTo(const BackAfterTheResetCase& c, std::ostream* out) { *out << c.name; }
 
-class BackAfterTheResetTest : public VoteEngineTest, public ::testing::WithParamInterface<BackAfterTheResetCase> {};
+class BackAfterTheResetTest : public VoteEngineTest, public ::testing::WithParamInterface<BackAfterTheResetCase> {
+ protected:
+  void TryAgain(int seat, bool unitInVoteMode) {
+    for (const auto& [field, value] : ReadAgainValues(unitInVoteMode)) {
+      ASSERT_TRUE(rig_.WriteSeatRow(seat, {{field, value}}));
+    }
+    engine_->RequestSeatInformationRefresh();
+  }
+};
 
-TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
+TEST_P(BackAfterTheResetTest, TheDelegatesAnswerCountsOnceTheUnitIsKnownEmptyOrTheOperatorSettlesIt) {
   const BackAfterTheResetCase& c = GetParam();
   StartSim();
   MakeEngine(Seats(3));
   StartVote(30);
-  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1003 2"}));
+  std::vector<std::string> casts = {"vote 1001 3", "vote 1003 2"};
+  if (c.lastAnswer != 0) casts.push_back("vote 1002 " + std::to_string(c.lastAnswer));
+  ASSERT_TRUE(rig_.Simulator().Script(casts));
   EndVote(*engine_, VoteEnd::Result);
-  ASSERT_EQ(Tally().NoCount, 1);
+  ASSERT_EQ(SeatResult(2).first, c.lastAnswer);
   ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
   StartVote(30);
   if (c.afterTheTime) {
@@ -1023,32 +1002,27 @@ TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
     ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
   }
   ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 on"}));
-  if (c.afterTheTime) {
-    // The final sweep has asked the silent seat once more: the operator tries it again.
-    for (const auto& [field, value] : ReadAgainValues(false)) {
-      ASSERT_TRUE(rig_.WriteSeatRow(2, {{field, value}}));
-    }
-    engine_->RequestSeatInformationRefresh();
-  }
+  // After the time the final sweep has asked the silent seat once more: the
+  // operator tries it again.
+  if (c.afterTheTime) TryAgain(2, false);
   MarkFramesSeen();
   engine_->Pass();
-  std::vector<std::vector<int>> modes;
-  for (const auto& f : Frames(0x10))
-    if (f.address == 1002u) modes.push_back(f.payload);
-  EXPECT_EQ(modes.size(), 2u) << "the unit was not sent the end of vote mode and vote mode anew";
-  if (modes.size() == 2) {
-    EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
-    EXPECT_EQ(modes[1].size(), 2u);
-    EXPECT_NE(modes[1].back(), 0);
+  for (const auto& f : Frames(0x10)) {
+    EXPECT_TRUE(f.address == 0u || f.payload.back() != 0) << "the end of vote mode went to a unit's own address";
   }
   EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
-  EXPECT_TRUE(Logged("unit 1002 at seat 2 did not acknowledge the end of vote mode sent to it"));
-  // Read again before its delegate votes, the unit no longer holds the old answer.
-  engine_->Pass();
-  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
-  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
-  EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), c.afterTheTime ? 1 : 0);
+  EXPECT_EQ(Logged("unit 1002 at seat 2 may not have heard the end of vote mode (its first exchange after"),
+            c.lastAnswer != 0);
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1002 " + std::to_string(c.answer)}));
+  engine_->Pass();
+  if (c.operatorWord) {
+    // Its answer may still be the last vote's: a bad reading until the operator's word.
+    EXPECT_EQ(rig_.SeatField(2, "VoteResultReadError").toInt(), 1);
+    EXPECT_EQ(Tally().BadReadings, 1);
+    engine_->Pass();
+    EXPECT_EQ(Tally().BadReadings, 1);
+    TryAgain(2, true);
+  }
   if (c.afterTheTime) {
     EXPECT_TRUE(PassUntilIdle(5));
   } else {
@@ -1058,71 +1032,47 @@ TEST_P(BackAfterTheResetTest, TheDelegatesNewAnswerCountsWhateverItIs) {
   const VoteTally t = Tally();
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.BadReadings, 0);
-  EXPECT_EQ(SeatResult(2).first, c.answer) << "the delegate's new answer was not counted";
+  EXPECT_EQ(SeatResult(2).first, c.answer) << "the delegate's answer was not counted";
   EXPECT_EQ(t.VotesCast, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, BackAfterTheResetTest,
-                         ::testing::Values(BackAfterTheResetCase{"TheLastVotesAnswerAgain", 1, false},
-                                           BackAfterTheResetCase{"AnotherAnswer", 3, false},
-                                           BackAfterTheResetCase{"TheLastVotesAnswerAfterTheTime", 1, true}),
-                         [](const ::testing::TestParamInfo<BackAfterTheResetCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BackAfterTheResetTest,
+    ::testing::Values(BackAfterTheResetCase{"TheLastVotesAnswerAgain", 1, 1, false, true},
+                      BackAfterTheResetCase{"AnotherAnswerOverTheLastVotes", 1, 3, false, true},
+                      BackAfterTheResetCase{"NoAnswerHeldSoTheNewOneCounts", 0, 1, false, false},
+                      BackAfterTheResetCase{"TheLastVotesAnswerAgainAfterTheTime", 1, 1, true, true}),
+    [](const ::testing::TestParamInfo<BackAfterTheResetCase>& info) { return std::string(info.param.name); });
 
-// The end of vote mode to a unit that missed the reset's end goes again at
-// its next visit while its acknowledge does not come: until then the unit
-// is not given vote mode, and it is not read; from the visit that empties
-// it, it is read as any unit.
-TEST_F(VoteEngineTest, AnUnacknowledgedEndToAUnitThatMissedTheResetsEndIsSentAgain) {
-  StartSim();
-  MakeEngine(Seats(1));
-  StartVote(30);
-  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
-  EndVote(*engine_, VoteEnd::Result);
-  ASSERT_EQ(Tally().NoCount, 1);
-  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 off"}));
-  StartVote(30);
-  engine_->Pass();  // the central unit's timer goes on; the unit is still silent
-  ASSERT_EQ(Tally().BadReadings, 1);
-  // The unit is back, and leaves vote mode, but its acknowledge is lost.
-  ASSERT_TRUE(rig_.Simulator().Script({"contact 1001 on", "fault drop"}));
-  MarkFramesSeen();
-  engine_->Pass();
-  EXPECT_EQ(Frames(0x11).size(), 0u) << "a unit that may hold its last answer was read";
-  EXPECT_EQ(Tally().BadReadings, 1);
-  engine_->Pass();
-  engine_->Pass();
-  std::vector<std::vector<int>> modes;
-  for (const auto& f : Frames(0x10)) modes.push_back(f.payload);
-  ASSERT_EQ(modes.size(), 3u);
-  EXPECT_EQ(modes[0], (std::vector<int>{0x10, 0}));
-  EXPECT_EQ(modes[1], (std::vector<int>{0x10, 0})) << "the unacknowledged end was not sent again";
-  EXPECT_NE(modes[2].back(), 0);
-  EXPECT_EQ(Frames(0x11).size(), 2u) << "the unit was not read from its visit that gave it vote mode";
-  EXPECT_EQ(Tally().NoCount, 0) << "the unit's answer of the last vote was counted";
-  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
-  engine_->Pass();
-  EndVote(*engine_, VoteEnd::Result);
-  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
-  EXPECT_EQ(Tally().NoCount, 1) << "the delegate's new answer was not counted";
-}
-
-// An answer of an earlier vote never counts in the next one, whether the
-// engine read it or not and whenever its unit was out of contact around the
-// end of vote mode that went to every unit: at a Reset, after a Cancel, at
-// Exit vote mode (into the next vote mode) or at a program start (killed in
-// a vote). In the next vote nobody presses: the seat is "no vote", and while
-// its unit is still out of contact a bad reading, never the old answer.
+// An answer of an earlier vote counts in the next one only where the engine
+// has no word that its unit may have missed the end of vote mode sent to
+// every unit (address 0): at a Reset, after a Cancel (whose next Reset sends
+// it), at Exit vote mode (into the next vote mode) or at a program start
+// (killed in a vote; the start-up's end, then the engine's own before its
+// first transfer). The delegate at seat 2 pressed Yes in the last vote, read
+// by the engine or never; the units keep what they hold when sent vote mode
+// again. In the next vote nobody presses.
+//  - Contact lost before the end: its first exchange after the end goes
+//    unanswered, so it may have missed it. Back, its Yes is a bad reading the
+//    operator settles, named in the log; here he enters "No result".
+//  - Contact lost just after the end: the same doubt, but the unit heard the
+//    end and answers "no vote" once back, which shows it holds no earlier
+//    answer: read as any unit.
+//  - Off only at the instant of the end, answering just before and after:
+//    taken to have heard it. On these units the last vote's Yes then counts
+//    (the limit the README states); at a program start the engine's own end
+//    before its first transfer reaches the unit, which is emptied.
 enum class Across { Reset, Cancel, Exit, Start };
 enum class Press { Read, NeverRead };                           // the engine read the press in its vote, or never
 enum class Contact { LostBefore, OffAroundTheEnd, LostAfter };  // relative to the end to every unit
+enum class Outcome { NotVoted, Settled, LastVotesYes };         // seat 2 in the next vote
 
 struct StaleAnswerCase {
   std::string name;
   Across across;
   Press press;
   Contact contact;
+  Outcome outcome;
 };
 
 void PrintTo(const StaleAnswerCase& c, std::ostream* out) { *out << c.name; }
@@ -1197,7 +1147,7 @@ class StaleAnswerTest : public VoteEngineTest, public ::testing::WithParamInterf
   }
 };
 
-TEST_P(StaleAnswerTest, TheNextVoteCountsNoAnswerOfAnEarlierOne) {
+TEST_P(StaleAnswerTest, TheNextVoteCountsAnEarlierAnswerOnlyWhereTheLineSaysTheUnitHeardTheEnd) {
   const StaleAnswerCase& c = GetParam();
   StartSim();
   MakeEngine(Seats(3));
@@ -1214,15 +1164,37 @@ TEST_P(StaleAnswerTest, TheNextVoteCountsNoAnswerOfAnEarlierOne) {
   }
   engine_->Pass();
   engine_->Pass();
-  EXPECT_EQ(Tally().YesCount, 0) << "the last vote's answer was counted";
   ASSERT_TRUE(engine_->StopVoteTimer());
-  ASSERT_TRUE(PassUntilIdle(10));
+  const bool ended = PassUntilIdle(10);
+  const bool doubted = Logged("unit 1002 at seat 2 may not have heard the end of vote mode");
+  switch (c.outcome) {
+    case Outcome::NotVoted:
+    case Outcome::LastVotesYes: {
+      ASSERT_TRUE(ended);
+      EXPECT_FALSE(doubted);
+      const VoteTally t = Tally();
+      EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+      EXPECT_EQ(t.BadReadings, 0);
+      const bool yes = c.outcome == Outcome::LastVotesYes;
+      EXPECT_EQ(t.YesCount, yes ? 1 : 0) << "seat 2 did not end as the case says";
+      EXPECT_EQ(t.NotVoted, yes ? 2 : 3);
+      EXPECT_EQ(SeatResult(2).first, yes ? VOTE_RESULT_YES : VOTE_RESULT_NONE);
+      return;
+    }
+    case Outcome::Settled: break;
+  }
+  // The vote waits for the operator: the old Yes is neither counted nor
+  // taken for a reading, and the log names the unit and why.
+  ASSERT_FALSE(ended) << "the vote ended on the answer of a unit that may have missed the end of vote mode";
+  EXPECT_TRUE(doubted);
+  EXPECT_EQ(Tally().YesCount, 0) << "the last vote's answer was counted";
+  EXPECT_EQ(Tally().BadReadings, 1);
+  EnterByHand(2, VOTE_RESULT_NONE);
+  ASSERT_TRUE(PassUntilIdle(5));
   const VoteTally t = Tally();
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.VotesCast, 0) << "an answer of the last vote was counted";
-  EXPECT_EQ(t.NotVoted, 3);
-  EXPECT_EQ(t.BadReadings, 0);
-  EXPECT_EQ(SeatResult(2).first, VOTE_RESULT_NONE);
+  EXPECT_EQ(t.YesCount, 0);
 }
 
 // Every way across, with every press and every moment of the lost contact.
@@ -1236,8 +1208,13 @@ std::vector<StaleAnswerCase> StaleAnswerCases() {
   std::vector<StaleAnswerCase> cases;
   for (const auto& [across, acrossName] : acrosses)
     for (const auto& [press, pressName] : presses)
-      for (const auto& [contact, contactName] : contacts)
-        cases.push_back({std::string(acrossName) + pressName + contactName, across, press, contact});
+      for (const auto& [contact, contactName] : contacts) {
+        Outcome outcome = Outcome::Settled;
+        if (contact == Contact::OffAroundTheEnd)
+          outcome = across == Across::Start ? Outcome::NotVoted : Outcome::LastVotesYes;
+        if (contact == Contact::LostAfter) outcome = Outcome::NotVoted;
+        cases.push_back({std::string(acrossName) + pressName + contactName, across, press, contact, outcome});
+      }
   return cases;
 }
 
@@ -1283,9 +1260,8 @@ TEST_P(LateVoteModeTest, AUnitGivenVoteModeAfterTheTimeIsReadUntilItsDelegateVot
   engine_->Pass();
   const auto modes = Frames(0x10);
   ASSERT_EQ(VoteModeUnits(modes), std::vector<std::uint32_t>{1003}) << "vote mode was not sent to the unit";
-  // A unit never emptied since the program's start is sent its end first; one
-  // sent vote mode in this vote is not.
-  EXPECT_EQ(modes.size(), c.castBeforeSilence ? 1u : 2u);
+  // Vote mode alone: no end of vote mode goes to a unit's own address.
+  EXPECT_EQ(modes.size(), 1u);
   if (c.castBeforeSilence) {
     ASSERT_TRUE(PassUntilIdle(3));
     EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
@@ -1319,13 +1295,13 @@ INSTANTIATE_TEST_SUITE_P(Units, LateVoteModeTest,
                            return std::string(info.param.name);
                          });
 
-// A unit that took vote mode and then had no contact through the vote's time
-// (it answered none of at least two exchanges: the transfer's later rounds,
-// the readings with time left) is read after the time as one given vote mode
-// then: its "no vote" is a bad reading, read at every visit, until its
-// delegate votes or the operator enters the seat. One lost reply, a reading
-// answered in time, or a unit the passes never reached in time is read as
-// any unit.
+// A unit the passes reached during the vote's time (from Vote to the
+// timer's end) that answered none of those exchanges, one or more, had no
+// contact the engine knows of while its delegate could vote: after the time
+// it is read as one given vote mode then, its "no vote" a bad reading, read
+// at every visit, until its delegate votes or the operator enters the seat.
+// A reading answered in time, or a unit the passes did not reach in time
+// (the transfer's rounds before Vote do not count), is read as any unit.
 struct SilentThroughTheTimeCase {
   const char* name;
   bool repeatedTransfer;       // Start's transfer, its rounds going on until Vote
@@ -1344,10 +1320,10 @@ const SilentThroughTheTimeCase kSilentThroughTheTimeCases[] = {
     {"SilentReadingsPressAfterOnePass", false, 0, 0, 2, 1, true},
     {"SilentReadingsPressAfterThreePasses", false, 0, 0, 3, 3, true},
     {"SilentReadingsNeverPress", false, 0, 0, 2, -1, true},
-    {"SilentTransferRoundsNoReadingInTime", true, 2, 0, 0, 1, true},
+    {"OneReadingInTimeUnanswered", false, 0, 0, 1, 1, true},
     {"SilentTransferRoundAndReading", true, 1, 0, 1, -1, true},
-    // Controls: read as now.
-    {"OneLostReplyOnly", false, 0, 0, 1, -1, false},
+    // Controls: read as any unit.
+    {"SilentTransferRoundsNoReadingInTime", true, 2, 0, 0, -1, false},
     {"AnsweredInTimeThenSilent", false, 0, 1, 2, -1, false},
     {"NotReachedInTime", false, 0, 0, 0, -1, false},
 };
@@ -1420,30 +1396,203 @@ INSTANTIATE_TEST_SUITE_P(Units, SilentThroughTheTimeTest, ::testing::ValuesIn(kS
                            return std::string(info.param.name);
                          });
 
-// The guard of the rule above: a large hall on a line that loses some
-// replies, every unit in contact, with a time that lets the passes reach each
-// seat once or twice. Lost replies here and there are no lost contact, and
-// seats the passes did not reach in time are read as any: the vote ends by
-// itself, its "no vote" readings counted, with no bad reading left.
-TEST_F(VoteEngineTest, ALossyLineInALargeHallIsNoLostContact) {
-  constexpr int kHall = 100;
-  StartSim({"--units", "1001-" + std::to_string(1000 + kHall), "--fault-rate", "0.05", "--seed", "11"});
+// A unit that takes vote mode, loses contact before Vote and is back at the
+// central unit's timer-off, in a hall of 48, with a vote time of 4 or 8
+// seconds and with or without another unit dead (whose every visit costs a
+// second, so the passes reach the silent unit fewer times in the time). The
+// vote's time runs on the line's own time, the clock stepped by each pass's
+// exchanges: a reply that came costs 30 ms, one that did not the console's
+// second. The delegate presses a second after his unit is back: his press
+// counts, never his unit's "no vote" of the moment it came back.
+struct SilentUntilTheTimerOffCase {
+  const char* name;
+  int seconds;
+  bool deadUnit;
+};
+
+void PrintTo(const SilentUntilTheTimerOffCase& c, std::ostream* out) { *out << c.name; }
+
+class SilentUntilTheTimerOffTest : public VoteEngineTest,
+                                   public ::testing::WithParamInterface<SilentUntilTheTimerOffCase> {
+ protected:
+  // One pass, the vote's clock stepped by its line time; the line time in ms.
+  int TimedPass() {
+    const std::size_t from = rig_.Frames().size();
+    engine_->Pass();
+    const std::vector<test::LoggedFrame> log = rig_.Frames();
+    int ms = 0;
+    for (std::size_t i = from; i < log.size(); ++i) {
+      if (!log[i].In()) continue;
+      const bool answered = i + 1 < log.size() && log[i + 1].direction == "out";
+      ms += answered ? 30 : 1000;
+    }
+    lineMs_ += ms;
+    for (; ticked_ + 100 <= lineMs_; ticked_ += 100) engine_->TimerTick();
+    return ms;
+  }
+  int lineMs_ = 0, ticked_ = 0;
+};
+
+TEST_P(SilentUntilTheTimerOffTest, ThePressAfterTheUnitIsBackCounts) {
+  const SilentUntilTheTimerOffCase& c = GetParam();
+  constexpr int kHall = 48, kSilentSeat = 40, kDeadSeat = 10;
+  StartSim({"--units", "1001-" + std::to_string(1000 + kHall)});
   MakeEngine(Seats(kHall));
+  const std::string silent = std::to_string(1000 + kSilentSeat), dead = std::to_string(1000 + kDeadSeat);
+  if (c.deadUnit) {
+    ASSERT_TRUE(rig_.Simulator().Script({"contact " + dead + " off"}));
+  }
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  ASSERT_TRUE(PassUntilIdleWithin(30s));
+  ASSERT_TRUE(rig_.Simulator().Script({"contact " + silent + " off"}));
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(c.seconds, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  int passes = 0;
+  while (Tally().SecondsLeft > 0 && passes++ < 200) TimedPass();
+  ASSERT_EQ(Tally().SecondsLeft, 0);
+  // Back as the next pass switches the central unit's timer off.
+  ASSERT_TRUE(rig_.Simulator().Script({"contact " + silent + " on"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  int sinceBack = 0;
+  while (sinceBack < 1000 && engine_->GetVoteState() != VOTE_STATE_IDLE) sinceBack += TimedPass();
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING)
+      << "the vote ended on the \"no vote\" of a unit back only at the timer's end";
+  EXPECT_EQ(rig_.SeatField(kSilentSeat, "VoteResultReadError").toInt(), 1)
+      << "his unit's \"no vote\" was taken for his answer";
+  ASSERT_TRUE(rig_.Simulator().Script({"vote " + silent + " 3"}));
+  for (int i = 0; i < 30; ++i) engine_->Pass();
+  // The dead unit's seat is the operator's: no result.
+  if (c.deadUnit) EnterByHand(kDeadSeat, VOTE_RESULT_NONE);
+  ASSERT_TRUE(PassUntilIdle(40)) << "bad readings " << Tally().BadReadings;
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(SeatResult(kSilentSeat).first, VOTE_RESULT_YES) << "the delegate's press was not counted";
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_TRUE(
+      Logged("unit " + silent + " at seat " + std::to_string(kSilentSeat) + " had no contact through the vote's time"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Halls, SilentUntilTheTimerOffTest,
+                         ::testing::Values(SilentUntilTheTimerOffCase{"FourSecondsADeadUnit", 4, true},
+                                           SilentUntilTheTimerOffCase{"FourSeconds", 4, false},
+                                           SilentUntilTheTimerOffCase{"EightSecondsADeadUnit", 8, true},
+                                           SilentUntilTheTimerOffCase{"EightSeconds", 8, false}),
+                         [](const ::testing::TestParamInfo<SilentUntilTheTimerOffCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whether the reply to each frame the simulator received reached the
+// console before its next frame: a whole reply naming the unit asked (or the
+// central unit), or one spoiled so that the console's receiver still takes
+// it for a frame (the start byte and a length that ends it, or a length it
+// refuses). A late reply to another unit's request, or one whose start byte
+// was spoiled, is lost to the console.
+std::vector<bool> RepliesHeard(const std::vector<test::LoggedFrame>& log) {
+  std::vector<bool> heard(log.size(), false);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (!log[i].In()) continue;
+    for (std::size_t j = i + 1; j < log.size() && !log[j].In(); ++j) {
+      const std::vector<int>& b = log[j].bytes;
+      if (log[j].direction != "out" || b.size() < 7 || b[0] != 0x01) continue;
+      if (b[1] < 7 || b[1] > 38) {
+        heard[i] = true;
+        continue;
+      }
+      if (b[1] != static_cast<int>(b.size())) continue;
+      int sum = 1;
+      for (int byte : b) sum += byte;
+      const bool whole = (sum & 0xFF) == 0;
+      if (!whole || log[j].Address() == 0 || log[j].Address() == log[i].Address()) heard[i] = true;
+    }
+  }
+  return heard;
+}
+
+// The guard of the rules above: a large hall on a line that loses some
+// replies, every unit in contact, with a time that lets the passes reach each
+// seat once or twice. A spoiled reply is contact. The questions the vote asks
+// the operator are only those the line's losses explain: a non-voter whose
+// every exchange in the time lost its reply, a unit whose first exchange
+// after the end of vote mode lost its reply and that gave a cast (it may
+// have missed that end), and a seat whose every reading after the time (the
+// final sweep's and its one more) lost its reply. Settled by hand, the vote
+// ends with every press.
+class LossyHallTest : public VoteEngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LossyHallTest, ALossyLineInALargeHallIsNoLostContact) {
+  constexpr int kHall = 100;
+  StartSim({"--units", "1001-" + std::to_string(1000 + kHall), "--fault-rate", "0.05", "--seed",
+            std::to_string(GetParam())});
+  MakeEngine(Seats(kHall));
+  std::set<int> voters;
   std::vector<std::string> presses;
-  for (int seat = 1; seat <= kHall; seat += 3) presses.push_back("vote " + std::to_string(1000 + seat) + " 3");
-  StartVote(30);
+  for (int seat = 1; seat <= kHall; seat += 3) {
+    voters.insert(seat);
+    presses.push_back("vote " + std::to_string(1000 + seat) + " 3");
+  }
+  // Each lost reply costs the transfer a second.
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  ASSERT_TRUE(PassUntilIdleWithin(60s));
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
+  const std::size_t voteBegins = rig_.Frames().size();
+  ASSERT_TRUE(engine_->StartVoting());
   ASSERT_TRUE(rig_.Simulator().Script(presses));
   // Five seats a pass: thirty passes reach each seat once or twice.
   for (int i = 0; i < 30; ++i) engine_->Pass();
+  const std::size_t timeEnds = rig_.Frames().size();
   ASSERT_TRUE(engine_->StopVoteTimer());
-  ASSERT_TRUE(PassUntilIdle(60)) << "the vote did not end by itself; bad readings " << Tally().BadReadings;
+  for (int i = 0; i < 60 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) engine_->Pass();
+
+  const std::vector<test::LoggedFrame> log = rig_.Frames();
+  const std::vector<bool> heard = RepliesHeard(log);
+  std::size_t lastEnd = 0;
+  for (std::size_t i = 0; i < voteBegins; ++i)
+    if (log[i].In() && log[i].Address() == 0 && log[i].Payload() == std::vector<int>{0x10, 0}) lastEnd = i;
+  int questions = 0;
+  for (int seat = 1; seat <= kHall; ++seat) {
+    const auto unit = static_cast<std::uint32_t>(1000 + seat);
+    bool reachedInTime = false, answeredInTime = false, firstAfterTheEndLost = false, firstSeen = false;
+    bool answeredAfterTheTime = false;
+    for (std::size_t i = lastEnd + 1; i < log.size(); ++i) {
+      if (!log[i].In() || log[i].Address() != unit) continue;
+      if (!firstSeen) firstAfterTheEndLost = !heard[i];
+      firstSeen = true;
+      if (i >= voteBegins && i < timeEnds) {
+        reachedInTime = true;
+        answeredInTime = answeredInTime || heard[i];
+      }
+      if (i >= timeEnds) answeredAfterTheTime = answeredAfterTheTime || heard[i];
+    }
+    const std::string named = "unit " + std::to_string(unit) + " at seat " + std::to_string(seat);
+    const bool silent = Logged(named + " had no contact through the vote's time");
+    const bool doubted = Logged(named + " may not have heard the end of vote mode");
+    EXPECT_TRUE(!silent || (reachedInTime && !answeredInTime))
+        << named << " was taken for silent through the time, which the line's losses do not explain";
+    EXPECT_TRUE(!doubted || firstAfterTheEndLost)
+        << named << " was taken to have missed the end, which its exchanges do not say";
+    // A question left to the operator: a non-voter silent through the time
+    // (a voter's cast, read after it, stands), a cast that may be an earlier
+    // vote's, or a seat the line left unread after the time.
+    if (rig_.SeatField(seat, "VoteResultReadError").toInt() != 1) continue;
+    ++questions;
+    EXPECT_TRUE((silent && voters.count(seat) == 0) || (doubted && voters.count(seat) != 0) || !answeredAfterTheTime)
+        << named << " is a bad reading the line's losses do not explain";
+  }
+  // The operator settles what the vote asks him, as the delegates say.
+  EXPECT_EQ(Tally().BadReadings, questions);
+  std::printf("seed %d: %d questions\n", GetParam(), questions);
+  for (int seat = 1; seat <= kHall; ++seat)
+    if (rig_.SeatField(seat, "VoteResultReadError").toInt() == 1)
+      EnterByHand(seat, voters.count(seat) != 0 ? VOTE_RESULT_YES : VOTE_RESULT_NONE);
+  ASSERT_TRUE(PassUntilIdle(60)) << "the vote did not end; bad readings " << Tally().BadReadings;
   const VoteTally t = Tally();
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
-  EXPECT_EQ(t.BadReadings, 0);
   EXPECT_EQ(t.YesCount, static_cast<int>(presses.size()));
   EXPECT_EQ(t.NotVoted, kHall - static_cast<int>(presses.size()));
-  EXPECT_FALSE(Logged("had no contact through the vote's time"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LossyHallTest, ::testing::Values(11, 44, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); });
 
 // A delegate whose silent unit the final sweep asked once more, who leaves
 // and comes back before the vote's end, is read again as any delegate back.

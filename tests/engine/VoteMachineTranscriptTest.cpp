@@ -1,6 +1,6 @@
 // A whole vote's frames on the line, byte for byte against golden files in
-// tests/engine/golden/: vote mode sent to the present voters (each emptied
-// by the end of vote mode on its own address first), the reading
+// tests/engine/golden/: every unit's end of vote mode (address 0), vote mode
+// sent to the present voters, the reading
 // with the vote timer, Done and the final sweep, and leaving vote mode; and
 // apart from it the same vote with one reading spoiled on the line and
 // entered by hand. The engine is stepped pass by pass over the simulated
@@ -125,10 +125,10 @@ TEST_F(VoteTranscriptTest, AVoteOfFiveSeatsFromStartToExit) {
   EXPECT_EQ(t.BadReadings, 0);
   EXPECT_TRUE(test::MatchesGoldenFile(
       "tests/engine/golden/vote.txt",
-      Transcript({"A vote of five seats (seat 3 absent): Start (to each present voter, paced by the queue status,",
-                  "the end of vote mode that empties his unit, then vote mode), Vote (the timer on, one reading",
-                  "pass), the vote of 1002 changed from no to yes, Done (the timer off, the final sweep), Exit (vote",
-                  "mode off at every unit)."})));
+      Transcript({"A vote of five seats (seat 3 absent): Start (the program's first: every unit leaves vote mode,",
+                  "then each present voter's unit is given vote mode, paced by the queue status), Vote (the timer",
+                  "on, one reading pass), the vote of 1002 changed from no to yes, Done (the timer off, the final",
+                  "sweep), Exit (vote mode off at every unit)."})));
 }
 
 TEST_F(VoteTranscriptTest, AReadingSpoiledOnTheLineIsEnteredByHand) {
@@ -154,6 +154,23 @@ TEST_F(VoteTranscriptTest, AReadingSpoiledOnTheLineIsEnteredByHand) {
       Transcript({"The same vote, but the answer to the first reading of 1002 is spoiled on the line (its check",
                   "byte is wrong): the seat is a bad reading, the operator enters its result by hand, then Done",
                   "and Exit."})));
+}
+
+// A reply spoiled on the line still came from the unit: its only reading in
+// the vote's time spoiled, the unit was in contact, so after the time its
+// "no vote" counts as any unit's and the vote ends by itself.
+TEST_F(VoteTranscriptTest, AReadingSpoiledInTheTimeShowsContact) {
+  SendVoteMode();
+  cu_.CastVote(1001, kYes);
+  cu_.SpoilNextReply(CU_CMD_READ_VOTE, 1002);
+  ReadOnce();
+  ASSERT_EQ(Tally().BadReadings, 1);
+  Done();
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(t.NotVoted, 3);
+  EXPECT_FALSE(rig_.Logged("had no contact through the vote's time"));
 }
 
 }  // namespace
