@@ -219,6 +219,8 @@ struct VoteMachine::SeatVisit {
   bool ready = false;         // the unit had or took vote mode
   bool tookVoteMode = false;  // ... took it at this visit
   std::uint8_t reading = kNoAnswer;
+  std::uint32_t unit = 0;
+  bool earlierAnswer = false;  // its cast was taken for a bad reading as one that may be an earlier vote's
 };
 
 // A count of the seat rows as the cursor holds them, told (TakeCount) once
@@ -403,7 +405,6 @@ bool VoteMachine::MayBeAnEarlierAnswer(std::int32_t seat, std::uint32_t unit, st
     ends.Settled(unit);
     return false;
   }
-  heldThisPass_.insert(unit);
   if (earlierAnswerNamed_.insert(unit).second)
     exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
                   " may not have heard the end of vote mode (" + MissedEndReason(missed) +
@@ -412,9 +413,14 @@ bool VoteMachine::MayBeAnEarlierAnswer(std::int32_t seat, std::uint32_t unit, st
   return true;
 }
 
-std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading) {
+std::uint8_t VoteMachine::ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading,
+                                            bool& earlierAnswer) {
+  earlierAnswer = false;
   if (reading == kNoAnswer) return reading;
-  if (MayBeAnEarlierAnswer(seat, unit, reading)) return kNoAnswer;
+  if (MayBeAnEarlierAnswer(seat, unit, reading)) {
+    earlierAnswer = true;
+    return kNoAnswer;
+  }
   if (awaitingCast_.count(seat) == 0) return reading;
   // A cast stands, also one read at the visit that gave vote mode: the unit
   // held it. Its "no vote" says only that the delegate had no time yet.
@@ -926,7 +932,8 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns, visit.tookVoteMode);
   if (!timeRuns) AwaitCastOfUnitSilentThroughTheTime(unit, seat);
   bool replied = false;
-  if (visit.ready) visit.reading = ReadingOfThisVote(seat, unit, AskVote(unit, replied));
+  visit.unit = unit;
+  if (visit.ready) visit.reading = ReadingOfThisVote(seat, unit, AskVote(unit, replied), visit.earlierAnswer);
   return replied;
 }
 
@@ -973,14 +980,21 @@ void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool fi
   Table& seats = tables_.Seats();
   // Until the pass has written, the cursor holds the rows as the pass read
   // them: a visit that changes nothing there takes no lock.
+  // A cast held as one that may be an earlier vote's counts as held once the
+  // row holds the bad reading (the commit takes heldThisPass_).
   if (!writes.Begun()) {
-    if (!seats.GotoBookmark(visit.row) || RowHolds(seats, VisitValues(visit, finalPhase, treatment))) return;
+    if (!seats.GotoBookmark(visit.row)) return;
+    if (RowHolds(seats, VisitValues(visit, finalPhase, treatment))) {
+      if (visit.earlierAnswer) heldThisPass_.insert(visit.unit);
+      return;
+    }
     writes.Begin();
   }
   // The row as it is now: one the operator wrote since the pass read it
   // keeps his write, and its next visit decides it anew.
   if (!seats.GotoBookmark(visit.row) || !RowHoldsDecision(seats, visit.decidedOn)) return;
   WriteSeat(seats, VisitValues(visit, finalPhase, treatment));
+  if (visit.earlierAnswer) heldThisPass_.insert(visit.unit);
 }
 
 void VoteMachine::WriteAbsent() { WriteSeat(tables_.Seats(), AbsentValues()); }

@@ -178,7 +178,8 @@ class VoteMachine {
   // What a reading of the seat's unit counts as: the "no vote" of a unit
   // whose delegate has not had the time to vote is no answer, and so is a
   // cast of a unit that may hold an answer of an earlier vote.
-  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading);
+  // earlierAnswer: the reading was a cast held so.
+  std::uint8_t ReadingOfThisVote(std::int32_t seat, std::uint32_t unit, std::uint8_t reading, bool& earlierAnswer);
   // A cast of a unit that may not have heard the last end of vote mode sent
   // to every unit (VoteModeEndRecord) may be an earlier vote's: the seat is a
   // bad reading the operator settles (Try again, a hand entry, "No result"),
@@ -283,9 +284,9 @@ class VoteMachine {
   bool unitsMayHoldAnswers_ = true;
   bool leaveRefused_ = false;  // the last end of vote mode was not acknowledged (logged)
   // The units whose cast this vote took for a bad reading as one that may be
-  // an earlier vote's, and whether the pass's commit has taken that bad
-  // reading: a row of theirs found unspoiled since was reopened by the
-  // operator's Try again, which settles the doubt.
+  // an earlier vote's (named in the log), and those whose rows a committed
+  // pass left holding that bad reading: a row of theirs found unspoiled
+  // since was reopened by the operator's Try again, which settles the doubt.
   std::set<std::uint32_t> earlierAnswerNamed_;
   std::set<std::uint32_t> earlierAnswerHeld_;
   std::set<std::uint32_t> heldThisPass_;

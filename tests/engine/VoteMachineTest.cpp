@@ -1402,8 +1402,8 @@ INSTANTIATE_TEST_SUITE_P(Units, SilentThroughTheTimeTest, ::testing::ValuesIn(kS
 // second, so the passes reach the silent unit fewer times in the time). The
 // vote's time runs on the line's own time, the clock stepped by each pass's
 // exchanges: a reply that came costs 30 ms, one that did not the console's
-// second. The delegate presses a second after his unit is back: his press
-// counts, never his unit's "no vote" of the moment it came back.
+// second. The delegate presses a second after his unit's first reading once
+// it is back: his press counts, never his unit's "no vote" of that reading.
 struct SilentUntilTheTimerOffCase {
   const char* name;
   int seconds;
@@ -1453,8 +1453,16 @@ TEST_P(SilentUntilTheTimerOffTest, ThePressAfterTheUnitIsBackCounts) {
   // Back as the next pass switches the central unit's timer off.
   ASSERT_TRUE(rig_.Simulator().Script({"contact " + silent + " on"}));
   ASSERT_TRUE(engine_->StopVoteTimer());
-  int sinceBack = 0;
-  while (sinceBack < 1000 && engine_->GetVoteState() != VOTE_STATE_IDLE) sinceBack += TimedPass();
+  // Its first reading after the time, then a second of the line's time.
+  MarkFramesSeen();
+  for (int i = 0; i < 40 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) {
+    TimedPass();
+    const auto reads = Frames(CU_CMD_READ_VOTE);
+    if (std::any_of(reads.begin(), reads.end(), [&](const SimFrameIn& f) { return f.address == 1000u + kSilentSeat; }))
+      break;
+  }
+  int sinceRead = 0;
+  while (sinceRead < 1000 && engine_->GetVoteState() != VOTE_STATE_IDLE) sinceRead += TimedPass();
   ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING)
       << "the vote ended on the \"no vote\" of a unit back only at the timer's end";
   EXPECT_EQ(rig_.SeatField(kSilentSeat, "VoteResultReadError").toInt(), 1)
