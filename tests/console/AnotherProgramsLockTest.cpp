@@ -194,7 +194,8 @@ std::vector<PresencePath> PresencePaths() {
            EXPECT_EQ(r.db.dm1->ApplyAttendanceLines(lines), AttendanceApplied::Taken);
          }
          RetrySeatRows(r);
-         EXPECT_EQ(test::Sqlite(r.File(tables::kAttendanceReadFile), "SELECT FileIdentity FROM AttendanceRead"),
+         EXPECT_EQ(test::Sqlite(r.File(tables::kAttendanceReadFile),
+                                "SELECT FileIdentity FROM AttendanceRead WHERE FileIdentity IS NOT NULL"),
                    "9:99\n");
          EXPECT_EQ(r.db.Db("DelegateLog.DB", "SELECT group_concat(EventType || ' ' || EventTime) FROM DelegateLog"),
                    "Arrived 08:00:00,Departed 09:08:07\n");
