@@ -9,6 +9,8 @@
 // the walks before it left them: each keeps to rows of its own and reads
 // what it wrote, not what a table holds as a whole.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -28,9 +30,23 @@ struct DesktopWalk {
 // The process's desktop (grabbable) and home, made at the first call. A walk
 // begins with the program closed (one that a failed walk before it left
 // running is ended here) and with the settings file as prepared.
+// Its cu-sim outlives the walks: the frames it refused unasked fail the run
+// as it ends (the walks' group), not at the process's exit, when no test
+// runs to fail.
+class SharedSimulatorCheck : public ::testing::Environment {
+ public:
+  explicit SharedSimulatorCheck(CuSimProcess& sim) : sim_(sim) {}
+  void TearDown() override { sim_.CheckRefusals(); }
+
+ private:
+  CuSimProcess& sim_;
+};
+
 inline DesktopWalk& SharedDesktopWalk() {
   static DesktopWalk walk;
   static const std::filesystem::path settings = walk.run.Root() / "prepared-settings";
+  [[maybe_unused]] static const bool checked =
+      (::testing::AddGlobalTestEnvironment(new SharedSimulatorCheck(walk.run.Sim())), true);
   static const bool made = [] {
     walk.started = walk.desktop.Start({DesktopScreen{}}, walk.reason, true);
     walk.prepared = walk.started && walk.run.Prepare(4, {"--firmware", "2.14"});

@@ -141,7 +141,9 @@ std::atomic<int> g_rigFailures{0};
 }  // namespace
 
 void RigFailure(const std::string& what) {
-  if (testing::UnitTest::GetInstance()->current_test_info()) {
+  // In a test program: the running test's failure, or outside a test (an
+  // environment's tear-down) the run's.
+  if (testing::UnitTest::GetInstance()->total_test_count() > 0) {
     ADD_FAILURE() << what;
     return;
   }

@@ -55,9 +55,9 @@ constexpr bool kSanitized =
 #endif
 
 // A fault a rig found beside the test's own assertions (a frame the simulated
-// central unit refused, say): it fails the running test; outside a test (a
-// benchmark) it is printed and counted, and the benchmark's exit status
-// becomes 1.
+// central unit refused, say): it fails the running test (outside a test, in
+// an environment's tear-down, the run); in a benchmark it is printed and
+// counted, and the benchmark's exit status becomes 1.
 void RigFailure(const std::string& what);
 int RigFailuresOutsideTests();
 

@@ -275,6 +275,21 @@ TEST(CuSimCommandSet, TheRigFailsATestOnARefusalItDidNotAskFor) {
         line.Exchange(kStatusPoll, 200ms);
       },
       "refused a frame outside the central unit's command set that the test did not ask for");
+  // A simulator checked before it goes (one shared by a process's tests)
+  // reports each refusal once.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        test::CuSimProcess sim;
+        std::string error;
+        ASSERT_TRUE(sim.Start({}, error)) << error;
+        RawLine line(sim.SlavePath());
+        ASSERT_TRUE(line.Open());
+        line.Exchange(kEndToOneUnit, 200ms);
+        line.Exchange(kStatusPoll, 200ms);
+        sim.CheckRefusals();
+        sim.CheckRefusals();
+      },
+      "refused a frame outside the central unit's command set that the test did not ask for");
   {
     test::CuSimProcess sim;
     std::string error;

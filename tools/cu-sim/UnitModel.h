@@ -5,7 +5,9 @@
 // The simulated central unit's state and its answers to the console's
 // commands. The Simulator owns the line; this class owns what the hardware
 // knows. New behaviour goes into a handler of one command code, or into an
-// event method for things the hall does on its own (a key press, a call).
+// event method for things the hall does on its own (a key press, a call); a
+// handler sees only frames its row of the command set (CommandSet.h) takes,
+// unless the unit is lenient.
 
 #include <chrono>
 #include <cstdint>

@@ -8,7 +8,15 @@ namespace vandrel::test {
 
 CuSimProcess::~CuSimProcess() {
   Stop();
-  ReportUnaskedRefusals("cu-sim", UnaskedRefusals());
+  CheckRefusals();
+}
+
+void CuSimProcess::CheckRefusals() {
+  const std::vector<std::string> lines = UnaskedRefusals();
+  if (lines.size() <= reported_) return;
+  ReportUnaskedRefusals("cu-sim",
+                        std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(reported_), lines.end()));
+  reported_ = lines.size();
 }
 
 bool CuSimProcess::Start(const std::vector<std::string>& options, std::string& error) {

@@ -32,12 +32,17 @@ class CuSimProcess : public SimProcess {
   void AllowRefusal(std::vector<int> payloadPrefix) { refusals_.Allow(std::move(payloadPrefix)); }
   // The log lines of the refusals so far that the test did not ask for.
   std::vector<std::string> UnaskedRefusals() const;
+  // Fails the running test once for each refusal not asked for that no
+  // earlier check reported. The destructor checks; a simulator that outlives
+  // its tests (one shared by a process's walks) is checked before the run ends.
+  void CheckRefusals();
   // The frame log of the last start (empty before the first).
   std::filesystem::path LogFile() const { return logs_.empty() ? std::filesystem::path() : logs_.back(); }
 
  private:
   CentralUnitRefusals refusals_;
   std::vector<std::filesystem::path> logs_;  // of every start, each once
+  std::size_t reported_ = 0;                 // unasked refusals already reported
 };
 
 }  // namespace vandrel::test
