@@ -64,8 +64,23 @@ class VoteEngineTest : public ::testing::Test {
     host_.status.SetVoteModeActive(true);
     engine_->Activate();
   }
+  // Delivers what the engine has queued for the main thread (the queue's own
+  // drain, run here rather than whenever its thread next looks), then
+  // processes events for the time given.
   void Process(std::chrono::milliseconds time = 50ms) {
+    rig_.Calls().RunQueuedUICalls();
     WaitProcessingEvents([] { return false; }, nullptr, time);
+  }
+  // Steps passes until told() holds, read after each pass's notices are
+  // delivered; false when it does not within the bound.
+  bool PassUntilTold(const std::function<bool()>& told, std::chrono::milliseconds bound = 10s) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      Process(0ms);
+      if (told()) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      engine_->Pass();
+    }
   }
   // Steps passes until the state is idle; false when it takes more than max.
   bool PassUntilIdle(int max) {
@@ -188,7 +203,8 @@ TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
     return sent;
   };
   ASSERT_TRUE(engine_->EnterVoteMode(false));
-  for (int i = 0; i < 12; ++i) engine_->Pass();  // the repeating transfer's fourth round
+  ASSERT_TRUE(PassUntilTold([&] { return !ends().empty(); })) << rig_.LogText();
+  for (int i = 0; i < 9; ++i) engine_->Pass();  // three more rounds of the repeating transfer
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_SENDING);
   Process();
   EXPECT_EQ(ends(), (std::vector<std::int32_t>{3}));
@@ -197,7 +213,8 @@ TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
   engine_->ResetVote();
   ASSERT_TRUE(engine_->EnterVoteMode(false));
   MarkFramesSeen();
-  for (int i = 0; i < 30; ++i) engine_->Pass();
+  ASSERT_TRUE(PassUntilTold([&] { return ends().size() >= 2; })) << rig_.LogText();
+  for (int i = 0; i < 6; ++i) engine_->Pass();  // two more rounds
   Process();
   EXPECT_EQ(ends(), (std::vector<std::int32_t>{3, 0}));
   // No unit is sent vote mode; every unit only leaves the last vote's.

@@ -113,4 +113,11 @@ bool EngineRig::Logged(const std::string& part) const {
   return false;
 }
 
+std::string EngineRig::LogText() const {
+  std::lock_guard<std::mutex> hold(logMutex_);
+  std::string text = "the engine's log:\n";
+  for (const std::string& l : logged_) text += l + '\n';
+  return text;
+}
+
 }  // namespace vandrel::test

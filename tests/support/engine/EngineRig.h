@@ -99,6 +99,8 @@ class EngineRig {
 
   // True when a line the engine logged contains the part.
   bool Logged(const std::string& part) const;
+  // Every line the engine logged, one to a line: what a failed wait prints.
+  std::string LogText() const;
 
  private:
   std::filesystem::path dataRoot_;
