@@ -16,7 +16,6 @@
 #include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
-#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 
@@ -354,13 +353,11 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   const std::size_t count = records_.size();
   const AttendanceReadPoint through{file.identity, file.offset + consumed.size(), FoldDigest(file.digest, consumed)};
   const std::vector<AttendanceReadPoint> points = Points(file, through);
-  // The attempts grow apart, up to kRefusedRetryLongest. Each waits only
-  // briefly for a lock another user holds (the consumer's write is nobody's
-  // click), also for one that keeps even readers out (ShortLockWaits), and
-  // holds the window that little, not seconds: a vote held for these lines
-  // asks for them at every pass.
+  // The attempts grow apart, up to kRefusedRetryLongest. The consumer's write
+  // is nobody's click: it waits only briefly for a lock another user holds
+  // and holds the window that little, not seconds, so a vote held for these
+  // lines can ask for them at every pass.
   std::chrono::milliseconds retryIn = kRefusedRetryInterval;
-  bool again = false;
   // Read whole, the lines count for a vote from now on: its end waits while
   // their first hand-off waits for the main thread (busy, perhaps, waiting
   // for another program's lock), not only once the tables have refused them.
@@ -371,9 +368,7 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
   for (;;) {
     AttendanceApplied applied = AttendanceApplied::Taken;
     const mainthread::CallResult result = mainthread::Synchronize(
-        [this, &applied, &points, again] {
-          std::optional<ShortLockWaits> brief;
-          if (again) brief.emplace();
+        [this, &applied, &points] {
           // Told on the main thread, where the lines are applied: a wait
           // there for them (HandWaitingAttendanceLines) sees the outcome at once.
           linesWait_ = false;
@@ -395,7 +390,6 @@ bool autoattendance_rita30::Deliver(std::vector<line_information>& records, Held
       // The tables did not take them now (the consumer told the operator):
       // the same lines go again, before any line after them.
       if (!WaitToHandAgain(retryIn)) break;
-      again = true;
       retryIn = std::min(retryIn * 2, kRefusedRetryLongest);
       continue;
     }
