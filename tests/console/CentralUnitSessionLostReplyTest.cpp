@@ -98,9 +98,10 @@ class SessionLostReplyTest : public ::testing::Test {
                          [&](const test::LineFrame& f) { return f.toCentralUnit && f.Code() == code; });
   }
 
-  // Long enough for an answer from memory on a loaded machine; a lost reply
-  // costs it once.
-  static constexpr unsigned kReplyTimeoutMs = 250;
+  // Long enough for an answer from memory on a loaded machine (the link's
+  // own thread writes the frame, and a sanitizer run three tests to a core
+  // has kept it waiting over 250 ms); a lost reply costs it once.
+  static constexpr unsigned kReplyTimeoutMs = 600;
   test::InMemoryCentralUnit cu_{{1001, 1002, 1003}};
   test::EngineRig rig_;
   MainFormSettings settings_;

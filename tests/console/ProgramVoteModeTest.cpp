@@ -83,9 +83,14 @@ TEST_P(ProgramVoteMode, TheWindowClosesAndTheNextVoteCountsTheRoomOfNow) {
   } else {
     ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
     sentBefore = test::FramesReceived(run.Root() / "sim.log").size();
+    // A full queue to the units holds the transfer, so the delegate leaves
+    // while the window is up however slowly the machine runs; the queue then
+    // drains and the transfer goes on over the slow line.
+    ASSERT_TRUE(run.Sim().Script({"queue 0 64"}));
     ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
     ASSERT_FALSE(run.NoProgressWindow()) << "the window is up while the slow line takes vote mode";
     ASSERT_TRUE(run.WriteSeatRow(kLeaving, "IsPresent = 0"));
+    ASSERT_TRUE(run.Sim().Script({"queue auto"}));
   }
   ASSERT_TRUE(WindowClosed(run)) << "vote mode's window stays up: " << run.Value("windows");
   const std::string voters = run.Value("get NumberOfVotersShow");
