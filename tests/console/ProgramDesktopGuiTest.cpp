@@ -680,6 +680,9 @@ TEST_F(ProgramOnADesktopWithASlowLine, TheVoteModeWindowRefusesTheWindowManagers
   ASSERT_TRUE(Launch()) << run_.Error();
   ASSERT_TRUE(run_.StartConference()) << run_.Error();
   ASSERT_TRUE(run_.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run_.Error();
+  // A full queue to the units holds the first pass, however slowly the
+  // machine runs, until the close has been tried; then the pass goes on.
+  ASSERT_TRUE(run_.Sim().Script({"queue 0 64"}));
   ASSERT_TRUE(run_.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run_.Error();
   const std::string window = desktop_.WaitForWindow("Starting vote mode...... — Vandrel Control", 20s);
   ASSERT_FALSE(window.empty()) << run_.Value("windows");
@@ -688,6 +691,7 @@ TEST_F(ProgramOnADesktopWithASlowLine, TheVoteModeWindowRefusesTheWindowManagers
   EXPECT_NE(run_.Value("windows").find("ProgressBarForm"), std::string::npos) << "the window stays";
   EXPECT_EQ(run_.Value("enabled VoteControlStartVoteScToolButton"), "0");
   EXPECT_EQ(run_.Value("get VoteInfoEdit"), "Vote waits until vote mode has gone to every unit");
+  ASSERT_TRUE(run_.Sim().Script({"queue auto"}));
   EXPECT_TRUE(run_.WaitFor(
       [&] { return run_.NoProgressWindow() && run_.Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 60s))
       << "the first pass's end closes the window and offers Vote: " << run_.Value("windows");
