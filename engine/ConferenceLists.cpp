@@ -9,6 +9,7 @@
 #include "engine/UnitPlacements.h"
 #include "engine/WorkTables.h"
 #include "platform/os/KillPoint.h"
+#include "platform/tables/Dataset.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -103,6 +104,20 @@ void ConferenceLists::PollRequests() {
 bool ConferenceLists::AddToSpeakerList(std::uint32_t unit) { return AddToList(ListKind::Speaker, unit); }
 bool ConferenceLists::AddToReplyList(std::uint32_t unit) { return AddToList(ListKind::Reply, unit); }
 
+// Another program's lock on the seat table (a reader holding it exclusively)
+// refuses the re-read: the press is still listed, by the rows read last,
+// which a refused read leaves as they were, and the change is read at the
+// next use instead of being forgotten.
+void ConferenceLists::ReadSeatChanges(Table& seats) {
+  if (!tables_.seatReread.exchange(false)) return;
+  try {
+    seats.Refresh();
+  } catch (const DatabaseError& e) {
+    tables_.seatReread = true;
+    exchange_.Log(std::string("seat information not read again, the rows read last serve: ") + e.what());
+  }
+}
+
 bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
   if (!tables_.Open() || unit == 0 || unit > ConferenceSettings::kMaxUnit) return false;
   const bool speaker = kind == ListKind::Speaker;
@@ -130,7 +145,7 @@ bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
       order = ok ? last + 1 : 1;
     }
     Table& seats = tables_.Seats();
-    if (tables_.seatReread.exchange(false)) seats.Refresh();
+    ReadSeatChanges(seats);
     const Bookmark saved = seats.GetBookmark();
     const bool found = seats.Locate("DelegateUnitID", QVariant(static_cast<qlonglong>(unit)));
     QVariant speakingTime = 0, replyTime = 0, seatNumber, name, organisation, function;

@@ -8,12 +8,14 @@
 #include "engine/ConferenceLists.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,6 +358,69 @@ TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
     EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{kDelegate});
     EXPECT_EQ(rig.Host().Count(EngineNotice::SpeakerListChanged) - changedBefore, 1);
   }
+}
+
+// The names a list's rows show, by unit.
+std::map<std::uint32_t, std::string> NamesOn(const std::filesystem::path& dataRoot, const char* file) {
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(dataRoot);
+  table.SetTableName(file);
+  table.Open();
+  std::map<std::uint32_t, std::string> names;
+  for (table.First(); !table.Eof(); table.Next())
+    names[static_cast<std::uint32_t>(table.FieldByName("DelegateUnitID").toLongLong())] =
+        table.FieldByName("DelegateName").toString().toStdString();
+  return names;
+}
+
+// Another program holds the seat table exclusively when a delegate presses
+// to speak just after the operator's side changed a seat: the engine cannot
+// read the change. The press is listed all the same, by the seat rows read
+// last, and nothing is told; once the lock is gone, the next press reads the
+// change, which the refused read had not taken in.
+TEST(ConferenceListsTest, AKeyPressWhileAnotherProgramHoldsTheSeatTableIsListed) {
+  test::InMemoryCentralUnit cu({1001, 1002});
+  test::EngineRig rig;
+  rig.AddVoters({{1, 1001}, {2, 1002}});
+  ASSERT_TRUE(rig.WriteSeatRow(1, {{"FirstName", "Clara"}, {"LastName", "Holm"}}));
+  ASSERT_TRUE(rig.WriteSeatRow(2, {{"FirstName", "Ines"}, {"LastName", "Berg"}}));
+  cu.Attach(rig.Port());
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  test::RecordingHost& host = rig.Host();
+  engine.SetSpeakerListControl(1, false, false);
+  host.status.SetConferenceState(kRunning);
+  engine.Activate();
+  engine.Pass();
+  rig.Calls().RunQueuedUICalls();
+  auto press = [&](std::uint32_t unit) {
+    cu.SetStatus(unit, kStatusByte);
+    cu.PressKey(unit, kLeft);
+    engine.TimerTick();
+    engine.TimerTick();
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+  };
+
+  // The operator's side renames seat 2's delegate and tells the engine.
+  ASSERT_TRUE(rig.WriteSeatRow(2, {{"LastName", "Lund"}}));
+  engine.RequestSeatInformationRefresh();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((rig.DataRoot() / kSeatInformationFile).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE SeatInformation SET SeatNumber = SeatNumber", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  press(1001);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 0);
+  EXPECT_EQ(NamesOn(rig.DataRoot(), kSpeakerListFile), (std::map<std::uint32_t, std::string>{{1001, "Clara Holm"}}));
+
+  press(1002);
+  EXPECT_EQ(NamesOn(rig.DataRoot(), kSpeakerListFile),
+            (std::map<std::uint32_t, std::string>{{1001, "Clara Holm"}, {1002, "Ines Lund"}}));
+  EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 0);
 }
 
 // Where the priority unit serves as the platform microphone, a pick for the
