@@ -108,12 +108,10 @@ bool ConferenceLists::AddToReplyList(std::uint32_t unit) { return AddToList(List
 // refuses the re-read: the press is still listed, by the rows read last,
 // which a refused read leaves as they were, and the change is read at the
 // next use instead of being forgotten.
-void ConferenceLists::ReadSeatChanges(Table& seats) {
-  if (!tables_.seatReread.exchange(false)) return;
+void ConferenceLists::ReadSeatChanges() {
   try {
-    seats.Refresh();
+    tables_.ReadSeatChanges();
   } catch (const DatabaseError& e) {
-    tables_.seatReread = true;
     exchange_.Log(std::string("seat information not read again, the rows read last serve: ") + e.what());
   }
 }
@@ -145,7 +143,7 @@ bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
       order = ok ? last + 1 : 1;
     }
     Table& seats = tables_.Seats();
-    ReadSeatChanges(seats);
+    ReadSeatChanges();
     const Bookmark saved = seats.GetBookmark();
     const bool found = seats.Locate("DelegateUnitID", QVariant(static_cast<qlonglong>(unit)));
     QVariant speakingTime = 0, replyTime = 0, seatNumber, name, organisation, function;

@@ -58,7 +58,7 @@ class ConferenceLists {
 
   bool IsPrivileged(std::uint32_t unit) const;
   bool AddToList(ListKind kind, std::uint32_t unit);
-  void ReadSeatChanges(Table& seats);
+  void ReadSeatChanges();
   void Withdraw(ListKind kind, std::uint32_t unit);
   bool ReadRow(Table& table, ListRow& row);
   void DeleteEntry(Table& table, std::int64_t entryId);

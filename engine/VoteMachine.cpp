@@ -513,11 +513,7 @@ void VoteMachine::Pass() {
     ClearPendingMarks();
     writes.Commit();
   }
-  if (tables_.seatReread.exchange(false)) {
-    const Bookmark at = seats.GetBookmark();
-    seats.Refresh();
-    if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
-  }
+  tables_.ReadSeatChanges();
   if (const std::int32_t state = state_.load(); state == VOTE_STATE_START_READING)
     WaitForDisk(false);
   else if (state != VOTE_STATE_READING)

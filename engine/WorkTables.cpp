@@ -100,4 +100,18 @@ void WorkTables::ClearReplyList() {
   }
 }
 
+bool WorkTables::ReadSeatChanges() {
+  if (!seatReread.exchange(false)) return false;
+  Table& seats = Seats();
+  const Bookmark at = seats.GetBookmark();
+  try {
+    seats.Refresh();
+  } catch (...) {
+    seatReread = true;
+    throw;
+  }
+  if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
+  return true;
+}
+
 }  // namespace vandrel

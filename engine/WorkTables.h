@@ -44,6 +44,13 @@ class WorkTables {
   // Set by the main thread when it has changed a table; taken by the engine.
   std::atomic<bool> speakerReread{true}, replyReread{true}, seatReread{true};
 
+  // Engine thread: reads the seat table again when the main thread has
+  // changed it, keeping the cursor's row where it can; true when it did.
+  // A read that another program's lock refuses throws as the read does and
+  // keeps the change asked for, so the next try reads it: a delegate's
+  // leaving is not forgotten with one refused read.
+  bool ReadSeatChanges();
+
  private:
   void Close();
 

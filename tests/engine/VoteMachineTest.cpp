@@ -8,6 +8,7 @@
 // sends is exact.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -188,6 +189,27 @@ TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
   EXPECT_EQ(host_.CountPrefix("NotifyVoteModeProgress"), 4);
   EXPECT_EQ(host_.Count("NotifyVoteModeProgress 3 0"), 1);
   EXPECT_EQ(host_.Last(), "NotifyVoteModeProgress 3 1");
+}
+
+// A delegate leaves while another program holds the seat table: the pass
+// that was to read the change is refused, and the change is read by the next
+// pass once the lock is gone, not forgotten with the refusal: his unit is not
+// sent vote mode.
+TEST_F(VoteEngineTest, ALeavingTheSeatTableCouldNotBeReadIsReadByTheNextPass) {
+  StartSim();
+  MakeEngine(Seats(3));
+  SetPresent(2, false);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((rig_.DataRoot() / kSeatInformationFile).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE SeatInformation SET SeatNumber = SeatNumber", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  EXPECT_THROW(engine_->Pass(), DatabaseError);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(PassUntilIdle(20));
+  EXPECT_EQ(VoteModeUnits(Frames(0x10)), (std::vector<std::uint32_t>{1001, 1003}));
 }
 
 // The window that waits for the transfer closes on the first pass's end,
