@@ -317,5 +317,36 @@ TEST(AnotherProgramsLock, AHeldVotesPassesWaitAMomentAndTheSeatRowsWait) {
   UnderEachLock(PathNamed("a held vote's passes"));
 }
 
+// The operator's write of many delegate rows in one write (the participant
+// lists' marks): refused by another program's lock, it waits once, and the
+// delegate table read again after its rollback shows the rows on disk.
+TEST(AnotherProgramsLock, ADelegateBatchWaitsOnceAndShowsTheRowsOnDisk) {
+  const fs::path program = test::MakeProgramFolder();
+  for (const std::string begin : {"read", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    SCOPED_TRACE(begin);
+    PresenceRig r(program);
+    std::vector<std::string> errors;
+    std::chrono::milliseconds stall{};
+    {
+      OtherProgramsLock other(r.File("Delegate.DB"), "Delegate", begin);
+      ASSERT_TRUE(other.Taken());
+      stall = LongestStall([&] {
+        try {
+          r.db.dm1->FlagAttendingDelegates({r.ann});
+        } catch (const DatabaseError& error) {
+          errors.push_back(error.what());
+        }
+      });
+    }
+    EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("locked by another user"), std::string::npos) << errors.front();
+    Table& t = r.db.dm1->DelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", r.ann));
+    EXPECT_TRUE(t.FieldByName("VoteResultSeatNumber").isNull());
+    EXPECT_EQ(test::Sqlite(r.File("Delegate.DB"), "SELECT count(VoteResultSeatNumber) FROM Delegate"), "0\n");
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
