@@ -23,8 +23,10 @@
 #include "platform/os/MainThread.h"
 #include "platform/tables/TableEngine.h"
 #include "seating/DelegateFieldWriter.h"
+#include "seating/RollCall.h"
 #include "tests/console/AnotherProgramsLockRig.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
 
 namespace vandrel {
 namespace {
@@ -238,6 +240,84 @@ TEST(AnotherProgramsLock, ADelegateBatchWaitsOnceAndShowsTheRowsOnDisk) {
     ASSERT_TRUE(t.Locate("DelegateID", r.ann));
     EXPECT_TRUE(t.FieldByName("VoteResultSeatNumber").isNull());
     EXPECT_EQ(test::Sqlite(r.File("Delegate.DB"), "SELECT count(VoteResultSeatNumber) FROM Delegate"), "0\n");
+  }
+}
+
+// A connect roll call under another program's lock on the seats' tables:
+// its start, the operator's, waits once; the units that answer (no click of
+// his) are matched at the tick, one seat's unit written each.
+TEST(AnotherProgramsLock, AConnectRollCallWaitsOnceAtItsStartAndAMomentAtEachMatch) {
+  const fs::path program = test::MakeProgramFolder();
+  const struct {
+    const char* name;
+    std::string begin;
+  } locks[] = {{"an open read", "read"}, {"a write lock", "BEGIN IMMEDIATE"}, {"an exclusive lock", "BEGIN EXCLUSIVE"}};
+  for (const auto& lock : locks) {
+    for (const std::string& file : {std::string("Seating.DB"), std::string(kSeatInformationFile)}) {
+      SCOPED_TRACE(std::string(lock.name) + " on " + file);
+      const auto seatedRig = [&program] {
+        auto r = std::make_unique<PresenceRig>(program);
+        for (int seat = 2; seat <= 4; ++seat) {
+          const std::int32_t id = r->db.AddDelegate("D" + QString::number(seat), "Seated");
+          r->db.AddSeat(seat, 1000 + seat, id, id);
+        }
+        r->db.dm1->SeatingTable.Refresh();
+        r->db.dm3->RebuildSeatInformation();
+        return r;
+      };
+      test::DisplaySeatingHost host;
+      const auto lockOn = [&](PresenceRig& r) {
+        const fs::path locked = file == "Seating.DB" ? r.db.folder / file : r.File(file);
+        return std::make_unique<OtherProgramsLock>(locked, fs::path(file).stem().string(), lock.begin);
+      };
+      // The start under the lock.
+      std::unique_ptr<PresenceRig> r = seatedRig();
+      std::chrono::milliseconds start{}, matches{};
+      {
+        TRollCall rollCall(*r->db.dm1, host);
+        auto other = lockOn(*r);
+        ASSERT_TRUE(other->Taken());
+        start = LongestStall([&] {
+          try {
+            rollCall.StartRollCall(TRollCall::kConnectUnitID);
+          } catch (const DatabaseError&) {
+            // Refused: the window's exception handler tells it.
+          }
+        });
+      }
+      const std::size_t startBoxes = r->boxes.boxes.size();
+      // Started before the lock; the lock comes as the units answer, each on
+      // the seat the operator called.
+      r.reset();
+      r = seatedRig();
+      TRollCall rollCall(*r->db.dm1, host);
+      rollCall.StartRollCall(TRollCall::kConnectUnitID);
+      ASSERT_EQ(r->db.Db("Seating.DB", "SELECT sum(DelegateUnitID) FROM Seating"), "0\n");
+      {
+        auto other = lockOn(*r);
+        // One answer a tick, as the keys come; the window served between.
+        for (int seat = 1; seat <= 4; ++seat) {
+          r->db.dm1->SeatingTable.Locate("SeatNumber", seat);
+          rollCall.ReceiveUnit(5000 + seat);
+          matches = std::max(matches, LongestStall([&] { rollCall.MatchReceivedUnits(); }));
+        }
+      }
+      const std::size_t matchBoxes = r->boxes.boxes.size();
+      // The keys pressed again once the lock is gone are taken.
+      for (int seat = 1; seat <= 4; ++seat) {
+        r->db.dm1->SeatingTable.Locate("SeatNumber", seat);
+        rollCall.ReceiveUnit(5000 + seat);
+        rollCall.MatchReceivedUnits();
+      }
+      EXPECT_EQ(r->db.Db("Seating.DB", "SELECT group_concat(DelegateUnitID) FROM Seating"), "5001,5002,5003,5004\n");
+      EXPECT_EQ(r->db.Db("Delegate.DB", "SELECT group_concat(Present) FROM Delegate"), "Yes,Yes,Yes,Yes\n");
+      std::printf("%s on %s: start %lld ms (boxes %zu), longest match %lld ms (boxes %zu)\n", lock.name, file.c_str(),
+                  static_cast<long long>(start.count()), startBoxes, static_cast<long long>(matches.count()),
+                  matchBoxes);
+      EXPECT_LT(start, kLockWait + kMoment);
+      EXPECT_LT(matches, kMoment);
+      EXPECT_EQ(matchBoxes, 1u) << "a refused answer is told once until the operator acts";
+    }
   }
 }
 
