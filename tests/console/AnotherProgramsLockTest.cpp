@@ -168,6 +168,8 @@ void UnderEachLock(const PresencePath& path) {
         stall = LongestStall([&] { path.work(r, errors); });
       }
       const bool writes = std::find(path.writes.begin(), path.writes.end(), file) != path.writes.end();
+      std::printf("%s under %s on %s: the window served no event for %lld ms\n", path.name, lock.name, file.c_str(),
+                  static_cast<long long>(stall.count()));
       if (path.operatorsOwn && writes)
         EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
       else
@@ -233,6 +235,8 @@ TEST(AnotherProgramsLock, ADelegateBatchWaitsOnceAndShowsTheRowsOnDisk) {
         }
       });
     }
+    std::printf("%s on the delegate table: the window served no event for %lld ms\n", begin.c_str(),
+                static_cast<long long>(stall.count()));
     EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors.front().find("locked by another user"), std::string::npos) << errors.front();
