@@ -14,6 +14,7 @@
 #include "platform/tables/InOneWrite.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
+#include "platform/tables/TableEngine.h"
 #include "seating/DelegateFieldWriter.h"
 #include "seating/FieldValues.h"
 #include "seating/SeatingHost.h"
@@ -68,8 +69,19 @@ void TRollCall::SetPresentCount(int count) {
   if (OnPresentCountChanged) OnPresentCountChanged(PresentCount);
 }
 
-void TRollCall::Message(int stringId, std::uint32_t unit) {
-  const QString text = LoadStr(stringId);
+void TRollCall::Message(int stringId, std::uint32_t unit) { Message(LoadStr(stringId), unit); }
+
+void TRollCall::TakeAnswer(std::uint32_t unit, const std::function<void()>& answer) {
+  try {
+    const ShortLockWaits brief;
+    answer();
+  } catch (const DatabaseError& error) {
+    if (error.Failure() != DatabaseFailure::Refused) throw;
+    Message(QString::fromUtf8(error.what()), unit);
+  }
+}
+
+void TRollCall::Message(const QString& text, std::uint32_t unit) {
   if (EventLogger)
     EventLogger->Log(kRollCallAnswerRefusedEvent, true,
                      QStringLiteral("%1 (unit %2)").arg(text).arg(unit).toStdString());
@@ -285,7 +297,7 @@ void TRollCall::MatchReceivedUnits() {
     while (!ReceivedUnits.empty() && Running()) {
       const std::uint32_t unit = ReceivedUnits.front();
       ReceivedUnits.pop_front();
-      MatchCalledSeat(unit);
+      TakeAnswer(unit, [&] { MatchCalledSeat(unit); });
     }
   } else if (RollCallMode == kFreeArrival) {
     MatchFreeArrivals();
@@ -308,13 +320,15 @@ void TRollCall::MatchCalledSeat(std::uint32_t unit) {
     Message(strRollCallTryingAgain, unit);
   } else if (seatUnit == 0 || seatUnit == unit) {
     if (seatUnit == 0) {
-      RegisteredUnits.push_back(unit);
       {
         FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
         ScopedEdit edit(seats);
         seats.SetFieldValue("DelegateUnitID", static_cast<std::int32_t>(unit));
         edit.Commit();
       }
+      // Registered once its seat holds it: a unit whose seat was not
+      // written is taken anew when its key is pressed again.
+      RegisteredUnits.push_back(unit);
       MarkSeatPresent();
     } else if (SeatHasDelegate(seats)) {
       // The same unit again on its own seat: marked again, counted once.
@@ -341,7 +355,7 @@ void TRollCall::MatchFreeArrivals() {
       PositionKeeper keep(seats);
       if (unit != 0 && seats.Locate("DelegateUnitID", static_cast<std::int32_t>(unit))) {
         found = true;
-        MarkSeatPresent();
+        TakeAnswer(unit, [this] { MarkSeatPresent(); });
         if (greet) {
           WriteWelcomeLine(SeatLine(SeatText) + ", " + PresentText);
           DisplayHoldTicks = kGreetingTicks;

@@ -123,7 +123,15 @@ class TRollCall {
   // after the notices being delivered, never inside the tick: there its
   // modal loop would hold back the line's word and the units' answers.
   void Message(int stringId, std::uint32_t unit);
+  void Message(const QString& text, std::uint32_t unit);
   void ShowMessage(const QString& text);
+  // Runs a unit's answer, whose writes wait for another program's lock only
+  // a moment: they come from the delegates' keys, not from the operator,
+  // and a lasting lock must not hold the window for each key pressed. An
+  // answer the lock refuses is not taken, and told as such (Message): what
+  // its seat's row or delegate could not take waits for the key again, and
+  // a delegate row written waits for the seat table as every presence does.
+  void TakeAnswer(std::uint32_t unit, const std::function<void()>& answer);
   // The operator acted in the window: the next answer not taken is told again.
   void OperatorActed();
   QString SeatLine(const QString& prefix) const;

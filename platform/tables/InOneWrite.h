@@ -11,6 +11,9 @@ class Table;
 // main window for a minute with hundreds of rows on a busy disk. All rows
 // are written, or none: after a failure the edit in progress is cancelled,
 // the write rolled back, the table read again, and the error thrown on.
+// Another user's lock is waited for once, by the write: the read after its
+// rollback waits for it only a moment, and a write refused at its beginning,
+// which posted nothing, reads nothing again.
 void InOneWrite(Table& table, const std::function<void()>& work);
 
 }  // namespace vandrel

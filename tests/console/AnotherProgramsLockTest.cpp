@@ -12,12 +12,10 @@
 
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "console/EngineSideHosts.h"
 #include "engine/EngineNames.h"
@@ -25,119 +23,16 @@
 #include "platform/os/MainThread.h"
 #include "platform/tables/TableEngine.h"
 #include "seating/DelegateFieldWriter.h"
+#include "seating/RollCall.h"
+#include "tests/console/AnotherProgramsLockRig.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
 
 namespace vandrel {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The session's wait for a lock, short so that the operator's cases stay fast.
-constexpr std::chrono::milliseconds kLockWait{800};
-// The longest the window may serve no event for work the operator did not
-// click, and beyond the one wait for his own.
-constexpr std::chrono::milliseconds kMoment{500};
-
-// Another program's connection holding a lock of the kind given on a table
-// file, on a thread of its own, until released.
-class OtherProgramsLock {
- public:
-  OtherProgramsLock(const fs::path& file, const std::string& table, const std::string& begin) {
-    const std::string sql = begin == "read" ? "BEGIN; SELECT count(*) FROM \"" + table + "\"" : begin;
-    holder_ = std::thread([this, file, sql] {
-      sqlite3* db = nullptr;
-      sqlite3_open(file.c_str(), &db);
-      taken_ = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-      held_ = true;
-      while (!release_) std::this_thread::sleep_for(2ms);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-    });
-    while (!held_) std::this_thread::sleep_for(1ms);
-  }
-  ~OtherProgramsLock() { Release(); }
-  bool Taken() const { return taken_; }
-  void Release() {
-    release_ = true;
-    if (holder_.joinable()) holder_.join();
-  }
-
- private:
-  std::thread holder_;
-  std::atomic<bool> held_{false}, release_{false}, taken_{false};
-};
-
-// The longest time the event loop served no 20 ms beat while work ran in it.
-std::chrono::milliseconds LongestStall(const std::function<void()>& work) {
-  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::duration longest{};
-  QTimer beat;
-  QObject::connect(&beat, &QTimer::timeout, [&] {
-    longest = std::max(longest, std::chrono::steady_clock::now() - last);
-    last = std::chrono::steady_clock::now();
-  });
-  beat.start(20);
-  bool done = false;
-  QTimer::singleShot(0, [&] {
-    work();
-    done = true;
-  });
-  EXPECT_EQ(WaitProcessingEvents([&] { return done; }, nullptr, 30s), WaitResult::Done);
-  // The beat after the work tells how long the work held it.
-  const std::chrono::steady_clock::time_point ended = std::chrono::steady_clock::now();
-  WaitProcessingEvents([&] { return last >= ended; }, nullptr, 1s);
-  beat.stop();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
-}
-
-// Ann, seated and present since eight, in a started conference; the
-// database's data root holds the run-time tables and the read points.
-struct PresenceRig {
-  // program: the program folder with its templates, made once for many rigs.
-  explicit PresenceRig(const fs::path& program) {
-    db.dataRoot = test::MakeTables(tables::WorkTables(), "root");
-    db.programFolder = program;
-    db.dm3 = std::make_unique<TDM3>(db.session, db.host, &db.engine, db.dataRoot, db.programFolder);
-    db.folders.DataRoot = db.dataRoot;
-    db.folders.ProgramFolder = db.programFolder;
-    db.dm1->CloseTables();
-    EXPECT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
-    ann = db.AddDelegate("Ann", "Lee", 1, 12);
-    db.AddSeat(1, 1001, ann, ann, "Yes");
-    db.dm3->RebuildSeatInformation();
-    db.host.status.SetConferenceState(1);
-    db.dm1->SetDelegatePresent(ann, "Yes");
-    db.dm1->LogDelegateArrived(ann, 1, "08:00:00");
-    db.dm3->UpdateDelegatesInSeatInformation({ann}, db.dm1->DelegateTable);
-  }
-  fs::path File(const std::string& name) const {
-    return name == "Delegate.DB" || name == "DelegateLog.DB" ? db.folder / name : db.dataRoot / name;
-  }
-  // Ann's presence in the delegate table and on her seat.
-  std::string Presence() {
-    std::string present = test::Sqlite(File("Delegate.DB"), "SELECT Present FROM Delegate");
-    if (!present.empty()) present.pop_back();
-    return present + "|" + test::Sqlite(File(kSeatInformationFile), "SELECT IsPresent FROM SeatInformation");
-  }
-  line_information Departure() const {
-    line_information line;
-    line.year = db.host.today.year();
-    line.month = db.host.today.month();
-    line.day = db.host.today.day();
-    line.hour = 9;
-    line.minute = 8;
-    line.second = 7;
-    line.identityNumber = 12;
-    line.identityDigits = "12";
-    line.terminalNumber = 1;
-    line.terminalName = "EXIT";
-    return line;
-  }
-
-  test::DelegateDatabase db{kLockWait};
-  std::int32_t ann = 0;
-  test::BoxRecorder boxes;
-};
+using namespace locktest;
 
 // A presence path: what it writes, whether the operator clicked it, the
 // change made ready before the lock, the work under it, and the retry that
@@ -273,6 +168,8 @@ void UnderEachLock(const PresencePath& path) {
         stall = LongestStall([&] { path.work(r, errors); });
       }
       const bool writes = std::find(path.writes.begin(), path.writes.end(), file) != path.writes.end();
+      std::printf("%s under %s on %s: the window served no event for %lld ms\n", path.name, lock.name, file.c_str(),
+                  static_cast<long long>(stall.count()));
       if (path.operatorsOwn && writes)
         EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
       else
@@ -315,6 +212,117 @@ TEST(AnotherProgramsLock, ARollCallsCancelWaitsOnceAndOnlyForTheFilesItWrites) {
 
 TEST(AnotherProgramsLock, AHeldVotesPassesWaitAMomentAndTheSeatRowsWait) {
   UnderEachLock(PathNamed("a held vote's passes"));
+}
+
+// The operator's write of many delegate rows in one write (the participant
+// lists' marks): refused by another program's lock, it waits once, and the
+// delegate table read again after its rollback shows the rows on disk.
+TEST(AnotherProgramsLock, ADelegateBatchWaitsOnceAndShowsTheRowsOnDisk) {
+  const fs::path program = test::MakeProgramFolder();
+  for (const std::string begin : {"read", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    SCOPED_TRACE(begin);
+    PresenceRig r(program);
+    std::vector<std::string> errors;
+    std::chrono::milliseconds stall{};
+    {
+      OtherProgramsLock other(r.File("Delegate.DB"), "Delegate", begin);
+      ASSERT_TRUE(other.Taken());
+      stall = LongestStall([&] {
+        try {
+          r.db.dm1->FlagAttendingDelegates({r.ann});
+        } catch (const DatabaseError& error) {
+          errors.push_back(error.what());
+        }
+      });
+    }
+    std::printf("%s on the delegate table: the window served no event for %lld ms\n", begin.c_str(),
+                static_cast<long long>(stall.count()));
+    EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("locked by another user"), std::string::npos) << errors.front();
+    Table& t = r.db.dm1->DelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", r.ann));
+    EXPECT_TRUE(t.FieldByName("VoteResultSeatNumber").isNull());
+    EXPECT_EQ(test::Sqlite(r.File("Delegate.DB"), "SELECT count(VoteResultSeatNumber) FROM Delegate"), "0\n");
+  }
+}
+
+// A connect roll call under another program's lock on the seats' tables:
+// its start, the operator's, waits once; the units that answer (no click of
+// his) are matched at the tick, one seat's unit written each.
+TEST(AnotherProgramsLock, AConnectRollCallWaitsOnceAtItsStartAndAMomentAtEachMatch) {
+  const fs::path program = test::MakeProgramFolder();
+  const struct {
+    const char* name;
+    std::string begin;
+  } locks[] = {{"an open read", "read"}, {"a write lock", "BEGIN IMMEDIATE"}, {"an exclusive lock", "BEGIN EXCLUSIVE"}};
+  for (const auto& lock : locks) {
+    for (const std::string& file : {std::string("Seating.DB"), std::string(kSeatInformationFile)}) {
+      SCOPED_TRACE(std::string(lock.name) + " on " + file);
+      const auto seatedRig = [&program] {
+        auto r = std::make_unique<PresenceRig>(program);
+        for (int seat = 2; seat <= 4; ++seat) {
+          const std::int32_t id = r->db.AddDelegate("D" + QString::number(seat), "Seated");
+          r->db.AddSeat(seat, 1000 + seat, id, id);
+        }
+        r->db.dm1->SeatingTable.Refresh();
+        r->db.dm3->RebuildSeatInformation();
+        return r;
+      };
+      test::DisplaySeatingHost host;
+      const auto lockOn = [&](PresenceRig& r) {
+        const fs::path locked = file == "Seating.DB" ? r.db.folder / file : r.File(file);
+        return std::make_unique<OtherProgramsLock>(locked, fs::path(file).stem().string(), lock.begin);
+      };
+      // The start under the lock.
+      std::unique_ptr<PresenceRig> r = seatedRig();
+      std::chrono::milliseconds start{}, matches{};
+      {
+        TRollCall rollCall(*r->db.dm1, host);
+        auto other = lockOn(*r);
+        ASSERT_TRUE(other->Taken());
+        start = LongestStall([&] {
+          try {
+            rollCall.StartRollCall(TRollCall::kConnectUnitID);
+          } catch (const DatabaseError&) {
+            // Refused: the window's exception handler tells it.
+          }
+        });
+      }
+      const std::size_t startBoxes = r->boxes.boxes.size();
+      // Started before the lock; the lock comes as the units answer, each on
+      // the seat the operator called.
+      r.reset();
+      r = seatedRig();
+      TRollCall rollCall(*r->db.dm1, host);
+      rollCall.StartRollCall(TRollCall::kConnectUnitID);
+      ASSERT_EQ(r->db.Db("Seating.DB", "SELECT sum(DelegateUnitID) FROM Seating"), "0\n");
+      {
+        auto other = lockOn(*r);
+        // One answer a tick, as the keys come; the window served between.
+        for (int seat = 1; seat <= 4; ++seat) {
+          r->db.dm1->SeatingTable.Locate("SeatNumber", seat);
+          rollCall.ReceiveUnit(5000 + seat);
+          matches = std::max(matches, LongestStall([&] { rollCall.MatchReceivedUnits(); }));
+        }
+      }
+      const std::size_t matchBoxes = r->boxes.boxes.size();
+      // The keys pressed again once the lock is gone are taken.
+      for (int seat = 1; seat <= 4; ++seat) {
+        r->db.dm1->SeatingTable.Locate("SeatNumber", seat);
+        rollCall.ReceiveUnit(5000 + seat);
+        rollCall.MatchReceivedUnits();
+      }
+      EXPECT_EQ(r->db.Db("Seating.DB", "SELECT group_concat(DelegateUnitID) FROM Seating"), "5001,5002,5003,5004\n");
+      EXPECT_EQ(r->db.Db("Delegate.DB", "SELECT group_concat(Present) FROM Delegate"), "Yes,Yes,Yes,Yes\n");
+      std::printf("%s on %s: start %lld ms (boxes %zu), longest match %lld ms (boxes %zu)\n", lock.name, file.c_str(),
+                  static_cast<long long>(start.count()), startBoxes, static_cast<long long>(matches.count()),
+                  matchBoxes);
+      EXPECT_LT(start, kLockWait + kMoment);
+      EXPECT_LT(matches, kMoment);
+      EXPECT_EQ(matchBoxes, 1u) << "a refused answer is told once until the operator acts";
+    }
+  }
 }
 
 }  // namespace
