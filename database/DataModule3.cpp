@@ -15,6 +15,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/FieldValues.h"
+#include "platform/tables/InOneWrite.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -503,7 +504,7 @@ void TDM3::ResetVoteResults() {
       }
       transaction.Commit();
     } catch (...) {
-      t.Refresh();
+      ReadAgainAfterRollback(t);
       throw;
     }
   }

@@ -7,12 +7,6 @@
 
 namespace vandrel {
 
-namespace {
-
-// Reads the table again after its write was rolled back, waiting only a
-// moment for another user's lock: the write has had the one wait the
-// operator's step is given. A read the lock refuses leaves the rows the
-// table held; the write's own error is the one told.
 void ReadAgainAfterRollback(Table& table) {
   const ShortReadLockWait brief;
   try {
@@ -21,8 +15,6 @@ void ReadAgainAfterRollback(Table& table) {
     if (error.Failure() != DatabaseFailure::Refused) throw;
   }
 }
-
-}  // namespace
 
 void InOneWrite(Table& table, const std::function<void()>& work) {
   // A write refused at its beginning has posted nothing: the table holds

@@ -16,4 +16,10 @@ class Table;
 // which posted nothing, reads nothing again.
 void InOneWrite(Table& table, const std::function<void()>& work);
 
+// Reads the table again after its write was rolled back, waiting only a
+// moment for another user's lock: the write has had the one wait the
+// operator's step is given. A read the lock refuses leaves the rows the
+// table held; the write's own error is the one to tell.
+void ReadAgainAfterRollback(Table& table);
+
 }  // namespace vandrel

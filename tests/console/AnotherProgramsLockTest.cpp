@@ -194,6 +194,42 @@ PresencePath PathNamed(const std::string& name) {
   return {};
 }
 
+// The operator's reset of the vote results (Reset, Cancel) under each lock
+// on the seat table: it waits for the lock once, not again to read the rows
+// back after the rollback; all seats keep their results, the refusal names
+// the file, and the reset holds once the lock is gone.
+TEST(AnotherProgramsLock, TheVoteResultsResetWaitsOnce) {
+  const fs::path program = test::MakeProgramFolder();
+  for (const char* begin : {"read", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    SCOPED_TRACE(begin);
+    PresenceRig r(program);
+    const fs::path seats = r.File(kSeatInformationFile);
+    test::Sqlite(seats, "UPDATE SeatInformation SET VoteResult = 3, VoteResultString = 'Yes'");
+    std::string error;
+    std::chrono::milliseconds stall{};
+    {
+      OtherProgramsLock other(seats, "SeatInformation", begin);
+      ASSERT_TRUE(other.Taken());
+      stall = LongestStall([&] {
+        try {
+          r.db.dm3->ResetVoteResults();
+        } catch (const DatabaseError& e) {
+          error = e.what();
+        }
+      });
+    }
+    std::printf("the vote results' reset under %s: the window served no event for %lld ms\n", begin,
+                static_cast<long long>(stall.count()));
+    EXPECT_LT(stall, kLockWait + kMoment) << "the window served no event for " << stall.count() << " ms";
+    if (std::string(begin) != "read") {
+      EXPECT_NE(error.find("(" + seats.string() + ")"), std::string::npos) << error;
+      EXPECT_EQ(test::Sqlite(seats, "SELECT VoteResult FROM SeatInformation"), "3\n");
+    }
+    r.db.dm3->ResetVoteResults();
+    EXPECT_EQ(test::Sqlite(seats, "SELECT VoteResult || ' ' || VoteResultString FROM SeatInformation"), "0 - - -\n");
+  }
+}
+
 TEST(AnotherProgramsLock, TheReadersHandOffWaitsAMomentAndItsLinesWait) {
   UnderEachLock(PathNamed("the reader's hand-off"));
 }
