@@ -149,18 +149,26 @@ void TRollCall::StartRollCall(int mode) {
         progress.Step();
       }
     };
-    // Every seat's unit erased in one write, or none.
-    if (mode == kConnectUnitID)
-      InOneWrite(seats, saveSeats);
-    else
-      saveSeats();
-    // Every seated delegate absent at once: one write, one refresh. Read
-    // inside the write: a delegate a line was applied to since his seat was
-    // saved keeps what the line made of him.
-    WriteDelegateField(dm1_, "Present", absent, true, [this](std::int32_t id, const QVariant&) {
-      const auto found = written_.find(id);
-      return found != written_.end() && dm1_.AttendanceMarks(id) == found->second.terminalMarks;
-    });
+    bool unitsErased = false;
+    try {
+      // Every seat's unit erased in one write, or none.
+      if (mode == kConnectUnitID) {
+        InOneWrite(seats, saveSeats);
+        unitsErased = true;
+      } else {
+        saveSeats();
+      }
+      // Every seated delegate absent at once: one write, one refresh. Read
+      // inside the write: a delegate a line was applied to since his seat was
+      // saved keeps what the line made of him.
+      WriteDelegateField(dm1_, "Present", absent, true, [this](std::int32_t id, const QVariant&) {
+        const auto found = written_.find(id);
+        return found != written_.end() && dm1_.AttendanceMarks(id) == found->second.terminalMarks;
+      });
+    } catch (const DatabaseError&) {
+      TakeBackRefusedStart(unitsErased);
+      throw;
+    }
     seats.First();
   }
   ReceivedUnits.clear();
@@ -192,12 +200,7 @@ void TRollCall::RestoreSeats() {
     const auto restoreSeats = [&] {
       for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved) {
         const seatinfohold& hold = SavedSeats[saved];
-        if (RollCallMode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != hold.DelegateUnitID) {
-          ScopedEdit edit(seats);
-          seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
-          edit.Commit();
-          VANDREL_KILL_POINT("rollcall.unit-written");
-        }
+        if (RollCallMode == kConnectUnitID) PutBackSavedUnit(seats, hold);
         if (SeatHasDelegate(seats)) presence.emplace_back(FieldInt(seats, "DelegateID"), hold.Present);
         progress.Step();
       }
@@ -217,6 +220,35 @@ void TRollCall::RestoreSeats() {
   dm1_.SeatingSearchTable.Refresh();
   SavedSeats.clear();
   Reset();
+}
+
+void TRollCall::TakeBackRefusedStart(bool unitsErased) {
+  if (unitsErased) {
+    Table& seats = dm1_.SeatingTable;
+    try {
+      InOneWrite(seats, [&] {
+        std::size_t saved = 0;
+        for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved)
+          PutBackSavedUnit(seats, SavedSeats[saved]);
+      });
+    } catch (const DatabaseError& error) {
+      if (EventLogger)
+        EventLogger->Log(kRollCallAnswerRefusedEvent, true,
+                         std::string("the units the refused start erased were not put back: ") + error.what());
+      return;
+    }
+  }
+  SavedSeats.clear();
+  written_.clear();
+  RollCallMode = kIdle;
+}
+
+void TRollCall::PutBackSavedUnit(Table& seats, const seatinfohold& hold) {
+  if (FieldInt(seats, "DelegateUnitID") == hold.DelegateUnitID) return;
+  ScopedEdit edit(seats);
+  seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
+  edit.Commit();
+  VANDREL_KILL_POINT("rollcall.unit-written");
 }
 
 void TRollCall::RememberPresence(std::int32_t delegateID, const QString& text) {

@@ -103,6 +103,13 @@ class TRollCall {
     QString presence;
     std::uint64_t terminalMarks = 0;
   };
+  // A start refused part way (another program's lock, a full disk) leaves
+  // no roll call, so that the window's Start starts one again rather than
+  // finish one: the units a connect start erased before the refusal are put
+  // back first. Should that be refused too, the roll call stays, for Cancel.
+  void TakeBackRefusedStart(bool unitsErased);
+  // Gives the current seat the unit the start saved for it, if it differs.
+  void PutBackSavedUnit(Table& seats, const seatinfohold& hold);
   // Writes a delegate's presence and remembers it as the roll call's own.
   bool WritePresence(std::int32_t delegateID, const QString& text);
   void RememberPresence(std::int32_t delegateID, const QString& text);

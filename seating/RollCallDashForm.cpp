@@ -187,15 +187,22 @@ void TRollCallDashForm::StartButtonClick() {
   }
   StartButton->setEnabled(false);
   CancelButton->setEnabled(false);
-  struct Enable {
+  // Also when the start is refused: a refused start leaves no roll call and
+  // Start as it was, one it could not take back leaves it running for Cancel.
+  struct ShowWhatHolds {
     TRollCallDashForm* form;
-    ~Enable() {
+    int mode;
+    ~ShowWhatHolds() {
       form->StartButton->setEnabled(true);
       form->CancelButton->setEnabled(form->RollCall.Running());
+      if (form->RollCall.Running()) form->ShowRollCallRunning(mode);
     }
-  } enableAfterwards{this};
+  } showAfterwards{this, mode};
   HourGlass wait;
   RollCall.StartRollCall(mode);
+}
+
+void TRollCallDashForm::ShowRollCallRunning(int mode) {
   PresentButton->setEnabled(mode != TRollCall::kConnectUnitID);
   for (QWidget* control :
        std::initializer_list<QWidget*>{AbsentButton, DBNavigator, SeatNumberDBEdit, NameDBEdit, OrganisationDBEdit,

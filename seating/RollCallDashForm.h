@@ -50,6 +50,8 @@ class TRollCallDashForm : public Form {
 
   void ResetControls();
   void StartButtonClick();
+  // The controls of a running roll call of the mode given.
+  void ShowRollCallRunning(int mode);
   void CancelButtonClick();
   void CloseButtonClick();
   void PresentButtonClick();

@@ -50,7 +50,8 @@ struct RollCallData : test::DelegateDatabase {
   TRollCall rollCall{*dm1, seatingHost};
   std::vector<int> counts;
 
-  RollCallData() {
+  explicit RollCallData(std::chrono::milliseconds lockWait = TableSession::kDefaultBusyTimeout)
+      : test::DelegateDatabase(lockWait) {
     SetWelcomeLineWriter([this](const QString& text) { welcome.push_back(text); });
     rollCall.OnPresentCountChanged = [this](int count) { counts.push_back(count); };
     const std::int32_t anna = AddDelegate("Anna", "Berg", 1.0, {}, "North");
@@ -569,6 +570,37 @@ TEST(TRollCall, AStartTheSeatTableRefusesGivesOneBoxAndOneWait) {
     db.dm3->WriteWaitingSeatRows();
     EXPECT_EQ(test::Sqlite(seatFile, presence), "1|1|1|1\n");
     EXPECT_TRUE(db.dm3->WaitingSeatRows().empty());
+  }
+}
+
+// A start another program's lock refuses leaves no roll call running (the
+// window shows Start, and a Start then must start one, not finish one) and
+// the units as they were: a connect roll call that erased them before the
+// delegates' table refused their absence puts them back.
+TEST(TRollCall, AStartALockRefusesLeavesNoRollCallAndTheUnitsAsTheyWere) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    int mode;
+    const char* lockedFile;
+  } cases[] = {{"traditional, delegates locked", TRollCall::kTraditional, "Delegate.DB"},
+               {"connect, delegates locked", TRollCall::kConnectUnitID, "Delegate.DB"},
+               {"connect, seats locked", TRollCall::kConnectUnitID, "Seating.DB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RollCallData d(300ms);
+    const std::string units = d.Units(), presence = d.Presence();
+    {
+      TableSession other("Other");
+      TableTransaction hold(other, d.folder / c.lockedFile);
+      EXPECT_THROW(d.rollCall.StartRollCall(c.mode), DatabaseError);
+    }
+    EXPECT_FALSE(d.rollCall.Running());
+    EXPECT_EQ(d.Units(), units);
+    EXPECT_EQ(d.Presence(), presence);
+    d.rollCall.StartRollCall(c.mode);
+    EXPECT_TRUE(d.rollCall.Running());
+    EXPECT_EQ(d.Presence(), "No,No,No\n");
   }
 }
 
