@@ -308,7 +308,13 @@ TEST(ConferenceControllerTest, AfterTheEngineStoppedTheVoteIsToldFailedOnceAndTh
     bool vote;
     std::function<bool(ConferenceController&)> stopWhen;
   } cases[] = {
-      {"as the transfer begins", false, [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_RESET; }},
+      // The engine reads the host at its pass's start: a Reset that came just
+      // after that read is sent, and its first unit, within the same pass.
+      {"as the transfer begins", false,
+       [](ConferenceController& e) {
+         return e.GetVoteState() == VOTE_STATE_RESET ||
+                (e.GetVoteState() == VOTE_STATE_SENDING && TallyOf(e).ReadingsDone <= 1);
+       }},
       {"during the transfer's first pass", false,
        [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_SENDING && TallyOf(e).ReadingsDone >= 1; }},
       {"during the vote", true, [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_READING; }},
