@@ -327,6 +327,19 @@ TEST(AnotherProgramsLock, ASeatChangeTheSeatTableRefusesWaitsAndIsWrittenOnceThe
         EXPECT_EQ(test::Sqlite(seats, seatRow), "1:1001:Lee:77:1\n");
       }
     }
+    // A seat deleted: its row goes once the lock is gone.
+    SCOPED_TRACE("a seat deleted under " + begin);
+    PresenceRig r(program);
+    {
+      OtherProgramsLock other(r.File(kSeatInformationFile), "SeatInformation", begin);
+      ASSERT_TRUE(other.Taken());
+      ASSERT_TRUE(r.db.dm1->SeatingTable.Locate("SeatNumber", 1));
+      EXPECT_NO_THROW(r.db.dm1->SeatingTable.Delete());
+      EXPECT_EQ(r.db.Db("Seating.DB", "SELECT count(*) FROM Seating"), "0\n");
+      EXPECT_EQ(r.boxes.boxes.size(), 1u) << ::testing::PrintToString(r.boxes.Texts());
+    }
+    r.db.dm3->TryWaitingSeatRows();
+    EXPECT_EQ(test::Sqlite(r.File(kSeatInformationFile), "SELECT count(*) FROM SeatInformation"), "0\n");
   }
 }
 
