@@ -38,6 +38,10 @@ bool IsBatteryField(const char* field) {
   return std::string_view(field) == "DUBatteryLevel" || std::string_view(field) == "BatteryLevelUpdateTime";
 }
 
+QString FullName(const Dataset& delegate) {
+  return (delegate.FieldByName("FirstName").toString() + ' ' + delegate.FieldByName("LastName").toString()).trimmed();
+}
+
 void ClearBatteryReading(Table& row) {
   row.SetFieldValue("DUBatteryLevel", 0);
   row.SetFieldValue("BatteryLevelUpdateTime", 0.0);
@@ -250,25 +254,44 @@ bool TDM3::RebuildSeatInformation() {
 }
 
 void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Dataset& seating) {
+  const Dataset* delegate = FindDelegate(IntOf(seating, "DelegateID"));
+  const SeatChange change{
+      seatInfoID, delegate ? FullName(*delegate) : "seat " + QString::number(IntOf(seating, "SeatNumber")), &seating};
+  WriteOrWait({}, {}, Boxes::Now, &change);
+}
+
+void TDM3::DeleteSeatInformationRow(std::int32_t seatInfoID) {
   Table& t = Writer();
+  const bool waits = std::any_of(waitingSeats_.begin(), waitingSeats_.end(),
+                                 [&](const auto& seat) { return seat.first == seatInfoID; });
+  if (!waits && !t.Locate("SeatInfoID", seatInfoID)) return;
+  // The seat is gone from its table: the write finds no Seating row for it.
+  const SeatChange change{seatInfoID, "seat " + QString::number(IntOf(t, "SeatNumber")), nullptr};
+  WriteOrWait({}, {}, Boxes::Now, &change);
+}
+
+void TDM3::WriteSeatRow(Table& t, std::int32_t seatInfoID, const Dataset* seating) {
   if (!t.Locate("SeatInfoID", seatInfoID)) {
+    if (!seating) return;
     // A seat whose unit comes back (a roll call cancelled puts every unit
     // back) has the run-time values it had, as a rebuild would keep them.
     const auto aside = setAside_.find(seatInfoID);
-    AddRow(seating, aside == setAside_.end() ? nullptr : &aside->second);
+    AddRow(*seating, aside == setAside_.end() ? nullptr : &aside->second);
     if (aside != setAside_.end()) setAside_.erase(aside);
-  } else if (IntOf(seating, "DelegateUnitID") == 0) {
+  } else if (!seating) {
+    t.Delete();
+  } else if (IntOf(*seating, "DelegateUnitID") == 0) {
     const RunTimeValues values = ReadRunTimeValues(t, t.RecNo());
     t.Delete();
     setAside_[seatInfoID] = values;
   } else {
-    const std::int32_t unit = IntOf(seating, "DelegateUnitID");
+    const std::int32_t unit = IntOf(*seating, "DelegateUnitID");
     const bool unitCounts = unit >= FIRST_DELEGATE_UNIT_ID;
-    const std::int32_t delegateID = IntOf(seating, "DelegateID");
+    const std::int32_t delegateID = IntOf(*seating, "DelegateID");
     const bool delegateChanged = IntOf(t, "DelegateID") != delegateID;
     const Dataset* delegate = delegateChanged ? FindDelegate(delegateID) : nullptr;
     ScopedEdit edit(t);
-    t.SetFieldValue("SeatNumber", seating.FieldByName("SeatNumber"));
+    t.SetFieldValue("SeatNumber", seating->FieldByName("SeatNumber"));
     // The seat's reading was its old unit's: the new one has given none.
     if (IntOf(t, "DelegateUnitID") != unit) ClearBatteryReading(t);
     t.SetFieldValue("DelegateUnitID", unit);
@@ -276,9 +299,9 @@ void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Datas
       t.SetFieldValue("IsPresent", 0);
       t.SetFieldValue("DoesVote", 0);
     } else {
-      t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
+      t.SetFieldValue("DoesVote", seating->FieldByName("Voting").toString() == YesText ? 1 : 0);
     }
-    t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
+    t.SetFieldValue("CameraPosition", seating->FieldByName("CameraPreset"));
     if (delegateChanged) {
       if (delegate) {
         t.SetFieldValue("DelegateID", delegateID);
@@ -289,16 +312,6 @@ void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Datas
     }
     edit.Commit();
   }
-  RefreshViews();
-  RequestEngineRefresh();
-}
-
-void TDM3::DeleteSeatInformationRow(std::int32_t seatInfoID) {
-  Table& t = Writer();
-  if (!t.Locate("SeatInfoID", seatInfoID)) return;
-  t.Delete();
-  RefreshViews();
-  RequestEngineRefresh();
 }
 
 void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate) {
@@ -316,14 +329,33 @@ QString SeatPresenceWaitsText(const QString& names) {
 
 }  // namespace
 
-void TDM3::WriteSeatRows(const DelegateSource& source) {
+void TDM3::WriteSeatRows(const DelegateSource& source, const SeatChange* change) {
   Table& t = Writer();
   bool written = false;
+  // A write rolled back keeps no change to the values set aside.
+  const std::map<std::int32_t, RunTimeValues> asideBefore = setAside_;
   try {
     TableTransaction transaction(session_, t.FilePath());
     // The rows are read inside the write: a view a refused write left
     // unread would find no seat, and the change would be dropped as written.
     t.Refresh();
+    // A seat that waited is written from its Seating row as it is now: the
+    // latest change the operator made to it.
+    std::unique_ptr<Table> seatsNow;
+    for (const auto& [seatInfoID, name] : waitingSeats_) {
+      const Dataset* seating = change && change->seatInfoID == seatInfoID ? change->seating : nullptr;
+      if (!seating && DM1) {
+        if (!seatsNow) {
+          seatsNow = std::make_unique<Table>(session_);
+          seatsNow->SetDatabaseName(DM1->SeatingTable.DatabaseName());
+          seatsNow->SetTableName(DM1->SeatingTable.TableName());
+          seatsNow->Open();
+        }
+        if (seatsNow->Locate("SeatNumberID", seatInfoID)) seating = seatsNow.get();
+      }
+      WriteSeatRow(t, seatInfoID, seating);
+      written = true;
+    }
     for (std::int32_t delegateID : waiting_) {
       if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) continue;
       const Dataset* delegate = source ? source(delegateID) : nullptr;
@@ -336,6 +368,8 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     }
     transaction.Commit();
   } catch (const DatabaseError&) {
+    setAside_ = asideBefore;
+    if (t.Active() && t.GetState() != Table::State::Browse) t.Cancel();
     // Rolled back: the views read the rows as they are on disk. A table that
     // refuses the write may refuse that read too: the views keep their rows
     // until the rows' next write, and the write's own error is the one told.
@@ -348,8 +382,9 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
     }
     throw;
   }
-  const bool waited = !waiting_.empty();
+  const bool waited = RowsWait();
   waiting_.clear();
+  waitingSeats_.clear();
   waitingTold_.clear();
   errorTold_.clear();
   if (retry_) retry_->stop();
@@ -362,15 +397,14 @@ void TDM3::WriteSeatRows(const DelegateSource& source) {
 QString TDM3::WaitingNames() {
   QStringList names;
   for (std::int32_t delegateID : waiting_)
-    if (const Dataset* delegate = FindDelegate(delegateID))
-      names << (delegate->FieldByName("FirstName").toString() + ' ' + delegate->FieldByName("LastName").toString())
-                   .trimmed();
+    if (const Dataset* delegate = FindDelegate(delegateID)) names << FullName(*delegate);
+  for (const auto& seat : waitingSeats_) names << seat.second;
+  names.removeDuplicates();
   return names.join(", ");
 }
 
 void TDM3::TellHostWhoWaits() {
-  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::SeatRows,
-                               waiting_.empty() ? QString() : WaitingNames());
+  host_.PresenceChangesWaiting(DataModuleHost::PresenceWaitSource::SeatRows, RowsWait() ? WaitingNames() : QString());
 }
 
 void TDM3::RetryWaitingLater() {
@@ -383,7 +417,7 @@ void TDM3::RetryWaitingLater() {
 }
 
 void TDM3::TryWaitingSeatRows() {
-  if (waiting_.empty()) return;
+  if (!RowsWait()) return;
   // The rows wait already: while another user holds the table's lock, a try
   // that waited for it (to write, or to read the views again) as long as the
   // operator's own write does would hold the window for seconds at every
@@ -411,11 +445,23 @@ void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& del
       boxes);
 }
 
-void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source, Boxes boxes) {
+void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source, Boxes boxes,
+                       const SeatChange* change) {
+  // Rows that wait have been told: a change joining them does not hold the
+  // window for the lock again (a roll call's start changes every seat), nor
+  // open another box for it; the vote's status names whose changes wait.
+  const bool told = RowsWait() && !waitingTold_.isEmpty();
+  std::optional<ShortLockWaits> brief;
+  if (RowsWait()) brief.emplace();
   for (std::int32_t delegateID : delegateIDs)
     if (std::find(waiting_.begin(), waiting_.end(), delegateID) == waiting_.end()) waiting_.push_back(delegateID);
+  // A seat that waits already keeps the name it was told by: its next
+  // change joins the one told, and the operator is not told again.
+  if (change && std::none_of(waitingSeats_.begin(), waitingSeats_.end(),
+                             [&](const auto& waiting) { return waiting.first == change->seatInfoID; }))
+    waitingSeats_.emplace_back(change->seatInfoID, change->name);
   try {
-    WriteSeatRows(source);
+    WriteSeatRows(source, change);
   } catch (const DatabaseError& error) {
     // The delegate list has the change and the votes would not: the rows
     // wait, and the operator learns whose presence the votes lack meanwhile.
@@ -426,7 +472,7 @@ void TDM3::WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const Deleg
     TellHostWhoWaits();
     if (error.Failure() != DatabaseFailure::Refused) return TellSeatRowsError(error.what(), boxes);
     const QString names = WaitingNames();
-    if (names == waitingTold_) return;
+    if (told || names == waitingTold_) return;
     waitingTold_ = names;
     Tell(QString::fromStdString(error.what()) + "\n\n" + SeatPresenceWaitsText(names), MSGBOX_ICON_WARNING, boxes);
   }
@@ -447,7 +493,7 @@ void TDM3::Tell(const QString& text, int icon, Boxes boxes) {
 }
 
 void TDM3::WriteWaitingSeatRows() {
-  if (waiting_.empty()) return;
+  if (!RowsWait()) return;
   try {
     WriteSeatRows({});
   } catch (const DatabaseError& error) {

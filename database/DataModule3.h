@@ -51,6 +51,9 @@ class TDM3 {
   // Adds the row of a seat (a dataset on a Seating row), subject to the unit
   // and attendance-only rules.
   void AddSeatInformationRow(const Dataset& seating);
+  // A seat's row follows its Seating row (seating, just posted; or the seat
+  // deleted). Refused, it waits with the seat rows below, told as they are,
+  // and is written from the seat's Seating row as it is when written.
   void UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Dataset& seating);
   void DeleteSeatInformationRow(std::int32_t seatInfoID);
   void UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate);
@@ -61,7 +64,8 @@ class TDM3 {
   // every kWaitingRetryInterval (each try waiting only briefly for a lock
   // another user holds) and before every reset of the vote results. A write
   // that fails otherwise drops none of the rows: they wait the same way, the
-  // error told once.
+  // error told once. A write that joins rows already waiting waits for
+  // another user's lock only a moment: the operator knows of it.
   // Where a box about rows that wait opens: at once (an operator's step), or
   // once the call under way is through (the attendance reader's hand-off,
   // whose thread a box inside it would hold until the operator answers).
@@ -116,12 +120,22 @@ class TDM3 {
   const Dataset* FindDelegate(std::int32_t delegateID);
   // The row of a delegate to write from, or none (the delegate list's then).
   using DelegateSource = std::function<const Dataset*(std::int32_t delegateID)>;
+  // A seat whose row is to follow its Seating row: that row as just posted,
+  // or none (read from its table, where a seat deleted has none).
+  struct SeatChange {
+    std::int32_t seatInfoID = 0;
+    QString name;  // whose seat, for the operator
+    const Dataset* seating = nullptr;
+  };
   // Writes the waiting rows in one commit; throws what the table threw.
-  void WriteSeatRows(const DelegateSource& source);
-  // Adds the delegates to the waiting rows and writes them; rows the table
-  // refuses wait, told to the operator once.
-  void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source,
-                   Boxes boxes = Boxes::Now);
+  void WriteSeatRows(const DelegateSource& source, const SeatChange* change = nullptr);
+  // Writes a seat's row from its Seating row (none: the seat is gone).
+  void WriteSeatRow(Table& t, std::int32_t seatInfoID, const Dataset* seating);
+  // Adds the delegates (and the seat) to the waiting rows and writes them;
+  // rows the table refuses wait, told to the operator once.
+  void WriteOrWait(const std::vector<std::int32_t>& delegateIDs, const DelegateSource& source, Boxes boxes = Boxes::Now,
+                   const SeatChange* change = nullptr);
+  bool RowsWait() const { return !waiting_.empty() || !waitingSeats_.empty(); }
   QString WaitingNames();
   void RetryWaitingLater();
   // A write of the waiting rows failed otherwise than refused: told once per
@@ -142,8 +156,11 @@ class TDM3 {
   // SeatInfoID, for the unit's return; until the next rebuild.
   std::map<std::int32_t, RunTimeValues> setAside_;
   std::vector<std::int32_t> waiting_;  // delegates whose seat rows wait
-  QString waitingTold_;                // the names of the last box
-  std::string errorTold_;              // the last error told that was no refusal
+  // Seats whose rows wait for their Seating rows, by SeatInfoID, with whose
+  // seat it is (the delegate's name, or the seat's number).
+  std::vector<std::pair<std::int32_t, QString>> waitingSeats_;
+  QString waitingTold_;    // the names of the last box
+  std::string errorTold_;  // the last error told that was no refusal
   std::unique_ptr<QTimer> retry_;
   // The context of the boxes waiting to open: gone with the module.
   QObject boxes_;

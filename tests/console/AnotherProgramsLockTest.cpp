@@ -250,6 +250,99 @@ TEST(AnotherProgramsLock, AHeldVotesPassesWaitAMomentAndTheSeatRowsWait) {
   UnderEachLock(PathNamed("a held vote's passes"));
 }
 
+// A seat's unit or delegate changed in the seating table while another
+// program holds the seat table: the seat's own row is stored at once, its
+// run-time row waits (told once, however many changes join it, which wait
+// only a moment) and is written from the seat as it is by then once the lock
+// is gone; a unit taken away deletes the row and keeps its run-time values
+// for the unit's return.
+TEST(AnotherProgramsLock, ASeatChangeTheSeatTableRefusesWaitsAndIsWrittenOnceTheLockIsGone) {
+  const fs::path program = test::MakeProgramFolder();
+  struct Change {
+    int unit;
+    bool bob;  // Bob seated in Ann's place
+  };
+  const struct {
+    const char* name;
+    std::vector<Change> underTheLock;
+    const char* row;  // its run-time row once the lock is gone
+  } cases[] = {
+      {"a new unit", {{1005, false}}, "1:1005:Lee:77:1"},
+      {"another delegate", {{1001, true}}, "1:1001:Ray:77:0"},
+      {"two changes, the latest written", {{1005, false}, {1006, true}}, "1:1006:Ray:77:0"},
+      {"the unit taken away", {{0, false}}, ""},
+  };
+  const char* seatRow =
+      "SELECT SeatNumber || ':' || DelegateUnitID || ':' || LastName || ':' || AccumulatedSpeakingTime || ':' || "
+      "IsPresent FROM SeatInformation";
+  for (const std::string begin : {"read", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " under " + begin);
+      PresenceRig r(program);
+      const std::int32_t bob = r.db.AddDelegate("Bob", "Ray");
+      const fs::path seats = r.File(kSeatInformationFile);
+      test::Sqlite(seats, "UPDATE SeatInformation SET AccumulatedSpeakingTime = 77");
+      r.db.dm3->SeatInfoWorkTable.Refresh();
+      Table& s = r.db.dm1->SeatingTable;
+      std::vector<std::chrono::milliseconds> stalls;
+      {
+        OtherProgramsLock other(seats, "SeatInformation", begin);
+        ASSERT_TRUE(other.Taken());
+        for (const Change& change : c.underTheLock) {
+          stalls.push_back(LongestStall([&] {
+            ASSERT_TRUE(s.Locate("SeatNumber", 1));
+            s.Edit();
+            s.SetFieldValue("DelegateUnitID", change.unit);
+            s.SetFieldValue("OrdinaryDelegateID", change.bob ? bob : r.ann);
+            s.SetFieldValue("DelegateID", change.bob ? bob : r.ann);
+            EXPECT_NO_THROW(s.Post());
+          }));
+        }
+        // The seat's own row is stored as the operator left it.
+        const Change& last = c.underTheLock.back();
+        EXPECT_EQ(r.db.Db("Seating.DB", "SELECT DelegateUnitID || ':' || DelegateID FROM Seating"),
+                  std::to_string(last.unit) + ":" + std::to_string(last.bob ? bob : r.ann) + "\n");
+        EXPECT_EQ(r.boxes.boxes.size(), 1u) << ::testing::PrintToString(r.boxes.Texts());
+        EXPECT_FALSE(r.db.host.presenceWaiting[DataModuleHost::PresenceWaitSource::SeatRows].isEmpty());
+        // Another retry under the lock keeps the change waiting, told no more.
+        r.db.dm3->TryWaitingSeatRows();
+        EXPECT_EQ(r.boxes.boxes.size(), 1u) << ::testing::PrintToString(r.boxes.Texts());
+      }
+      EXPECT_LT(stalls.front(), kLockWait + kMoment)
+          << "the window served no event for " << stalls.front().count() << " ms";
+      for (std::size_t i = 1; i < stalls.size(); ++i)
+        EXPECT_LT(stalls[i], kMoment) << "a change joining one that waits held the window for " << stalls[i].count()
+                                      << " ms";
+      // The retry timer's try, once the lock is gone.
+      r.db.dm3->TryWaitingSeatRows();
+      EXPECT_EQ(test::Sqlite(seats, seatRow), c.row + std::string(*c.row ? "\n" : ""));
+      EXPECT_TRUE(r.db.dm3->WaitingSeatRows().empty());
+      EXPECT_TRUE(r.db.host.presenceWaiting[DataModuleHost::PresenceWaitSource::SeatRows].isEmpty());
+      // A unit given back finds the values its seat had.
+      if (std::string(c.name) == "the unit taken away") {
+        ASSERT_TRUE(s.Locate("SeatNumber", 1));
+        s.Edit();
+        s.SetFieldValue("DelegateUnitID", 1001);
+        s.Post();
+        EXPECT_EQ(test::Sqlite(seats, seatRow), "1:1001:Lee:77:1\n");
+      }
+    }
+    // A seat deleted: its row goes once the lock is gone.
+    SCOPED_TRACE("a seat deleted under " + begin);
+    PresenceRig r(program);
+    {
+      OtherProgramsLock other(r.File(kSeatInformationFile), "SeatInformation", begin);
+      ASSERT_TRUE(other.Taken());
+      ASSERT_TRUE(r.db.dm1->SeatingTable.Locate("SeatNumber", 1));
+      EXPECT_NO_THROW(r.db.dm1->SeatingTable.Delete());
+      EXPECT_EQ(r.db.Db("Seating.DB", "SELECT count(*) FROM Seating"), "0\n");
+      EXPECT_EQ(r.boxes.boxes.size(), 1u) << ::testing::PrintToString(r.boxes.Texts());
+    }
+    r.db.dm3->TryWaitingSeatRows();
+    EXPECT_EQ(test::Sqlite(r.File(kSeatInformationFile), "SELECT count(*) FROM SeatInformation"), "0\n");
+  }
+}
+
 // The operator's write of many delegate rows in one write (the participant
 // lists' marks): refused by another program's lock, it waits once, and the
 // delegate table read again after its rollback shows the rows on disk.
