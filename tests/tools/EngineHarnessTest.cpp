@@ -210,9 +210,11 @@ TEST_F(EngineHarnessTest, ListsKeepOneRowPerUnitAndTheirLimit) {
   Ok("activate");
   Ok("conference start");
   Ok("wait 300");
+  using Rows = std::vector<std::string>;
   Script({"request 1001", "request 1002", "request 1020"});
-  Ok("wait 700");
-  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002", "1020"}));
+  ASSERT_TRUE(RunUntil([&] {
+    return Units("speakers") == Rows{"1001", "1002", "1020"};
+  })) << testing::PrintToString(Units("speakers"));
   // A seat's delegate by name; an unknown unit by its number.
   EXPECT_EQ(Sql("SELECT DelegateUnitID, DelegateName, DelegateOrganisation, DelegateFunction FROM SpeakerList "
                 "ORDER BY EntryOrderNumber"),
@@ -220,21 +222,24 @@ TEST_F(EngineHarnessTest, ListsKeepOneRowPerUnitAndTheirLimit) {
   // A repeated request re-activates the row in its old place.
   Sql("UPDATE SpeakerList SET ListPlaceActive=0 WHERE DelegateUnitID=1002");
   Script({"request 1002"});
-  Ok("wait 600");
-  EXPECT_EQ(harness_.Listing("speakers"), (std::vector<std::string>{"row 1 1001 1", "row 2 1002 1", "row 3 1020 1"}));
+  const Rows reactivated{"row 1 1001 1", "row 2 1002 1", "row 3 1020 1"};
+  EXPECT_TRUE(RunUntil([&] { return harness_.Listing("speakers") == reactivated; }))
+      << testing::PrintToString(harness_.Listing("speakers"));
   // The list is full (inactive rows count): the fifth unit is refused and
   // cleared at the central unit.
   Sql("UPDATE SpeakerList SET ListPlaceActive=0 WHERE DelegateUnitID=1020");
   Script({"request 1004"});
-  Ok("wait 600");
+  ASSERT_TRUE(RunUntil([&] { return Listed("speakers", "1004"); }));
   Script({"request 1003"});
-  Ok("wait 600");
-  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002", "1020", "1004"}));
-  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1003).empty());
+  EXPECT_TRUE(RunUntil([&] { return !Frames("in", kCmdClearRequest, 1003).empty(); }));
+  EXPECT_EQ(Units("speakers"), (Rows{"1001", "1002", "1020", "1004"}));
   // Nothing leaves a manual list without a pick; a pick gets the floor.
   EXPECT_TRUE(Frames("in", kCmdMicOn).empty());
   Ok("call RequestSpeakerListTurn 2 0");
-  Ok("wait 800");
+  EXPECT_TRUE(RunUntil([&] {
+    return !Frames("in", kCmdMicOn, 1002).empty() && harness_.Noticed("notify NotifyChannelChanged 1 1002") &&
+           !Listed("speakers", "1002");
+  }));
   auto on = Frames("in", kCmdMicOn, 1002);
   ASSERT_EQ(on.size(), 1u);
   EXPECT_EQ(on[0].Data(0), 1);  // channel 1
@@ -243,19 +248,20 @@ TEST_F(EngineHarnessTest, ListsKeepOneRowPerUnitAndTheirLimit) {
   EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 1 1002"));
   // A pick for the platform.
   Ok("call RequestSpeakerListTurn 1 1");
-  Ok("wait 600");
+  EXPECT_TRUE(RunUntil([&] { return harness_.Noticed("notify NotifyChannelChanged 4 1001"); }));
   auto channels = harness_.Listing("channels");
   ASSERT_EQ(channels.size(), 4u);
   EXPECT_EQ(channels[0], "channel 1 1002 -1");
   EXPECT_EQ(channels[3], "platform 1001 -1");
   EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 4 1001"));
   // A second platform pick while the platform is taken leaves the row.
+  harness_.Notices().clear();
   Ok("call RequestSpeakerListTurn 3 1");
-  Ok("wait 600");
+  EXPECT_TRUE(RunUntil([&] { return harness_.Noticed("notify NotifySpeakerListIdle 0 0"); }));
   EXPECT_TRUE(harness_.Noticed("notify NotifySpeakerListIdle 0 0"));
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1020", "1004"}));
   Ok("call ClearPlatformSpeaker");
-  Ok("wait 400");
+  EXPECT_TRUE(RunUntil([&] { return harness_.Noticed("notify NotifyChannelChanged 4 0"); }));
   EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 4 0"));
   EXPECT_EQ(harness_.Command("call ClearPlatformSpeaker"), "refused");
 }
@@ -266,7 +272,10 @@ TEST_F(EngineHarnessTest, AutomaticListFillsTheChannelsAndReleasesSwitchOff) {
   Ok("conference start");
   Ok("wait 300");
   Script({"request 1001", "request 1002", "request 1003"});
-  Ok("wait 1500");
+  EXPECT_TRUE(RunUntil([&] {
+    return !Frames("in", kCmdMicOn, 1001).empty() && !Frames("in", kCmdMicOn, 1002).empty() &&
+           Listed("speakers", "1003");
+  }));
   auto on1 = Frames("in", kCmdMicOn, 1001);
   auto on2 = Frames("in", kCmdMicOn, 1002);
   ASSERT_EQ(on1.size(), 1u);
@@ -277,7 +286,10 @@ TEST_F(EngineHarnessTest, AutomaticListFillsTheChannelsAndReleasesSwitchOff) {
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1003"}));
   // The operator releases channel 1: MIC_OFF with flag 1, then the next speaker.
   Ok("call ReleaseChannel 0");
-  Ok("wait 1500");
+  EXPECT_TRUE(RunUntil([&] {
+    return !Frames("in", kCmdMicOn, 1003).empty() && Units("speakers").empty() &&
+           harness_.Command("call GetChannelOccupant 0") == "ok 1003 0";
+  }));
   auto off = Frames("in", kCmdMicOff, 1001);
   ASSERT_GE(off.size(), 1u);
   EXPECT_EQ(off[0].Data(0), 1);
@@ -435,7 +447,7 @@ TEST_F(EngineHarnessTest, ServedRowsFollowTheMainWindowsChanges) {
   Ok("conference start");
   Ok("wait 300");
   Script({"request 1001", "request 1002", "request 1007"});
-  Ok("wait 700");
+  ASSERT_TRUE(RunUntil([&] { return Units("speakers").size() == 3; }));
   // The name is cut to its column's size.
   EXPECT_EQ(Sql("SELECT length(DelegateName) FROM SpeakerList WHERE DelegateUnitID=1007"), "64\n");
   // The main window moves 1007 to the head and says so; the pick of entry 1
@@ -444,13 +456,13 @@ TEST_F(EngineHarnessTest, ServedRowsFollowTheMainWindowsChanges) {
   Sql("UPDATE SpeakerList SET EntryOrderNumber=1 WHERE DelegateUnitID=1007");
   Ok("call MarkSpeakerListChanged");
   Ok("call RequestSpeakerListTurn 1 0");
-  Ok("wait 800");
+  EXPECT_TRUE(RunUntil([&] { return !Frames("in", kCmdMicOn, 1007).empty() && !Listed("speakers", "1007"); }));
   EXPECT_EQ(Frames("in", kCmdMicOn, 1007).size(), 1u);
   EXPECT_TRUE(Frames("in", kCmdMicOn, 1001).empty());
   EXPECT_EQ(harness_.Listing("speakers"), (std::vector<std::string>{"row 2 1002 1", "row 4 1001 1"}));
   // A withdrawn request removes its row (the main window's handler).
   Script({"withdraw 1002"});
-  Ok("wait 600");
+  EXPECT_TRUE(RunUntil([&] { return !Listed("speakers", "1002"); }));
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001"}));
 }
 
@@ -460,13 +472,18 @@ TEST_F(EngineHarnessTest, OperatorPicksAndGroupTimesDecideWhoIsListed) {
   Ok("set SpeakerListLocked 1");
   Ok("activate");
   Ok("wait 300");
-  // Not started and locked: only a unit the operator placed is taken.
+  // Not started and locked: only a unit the operator placed is taken. The
+  // placed unit is out of reach while it is placed, so its key press cannot
+  // end the placement before the second one is asked for; its delegate then
+  // presses the key himself.
+  Script({"contact 1004 off"});
   ASSERT_EQ(harness_.Command("call PlaceInSpeakerList 1004"), "ok");
   EXPECT_EQ(harness_.Command("call PlaceInSpeakerList 1002"), "refused");  // one pending at a time
-  Script({"request 1001"});
-  Ok("wait 700");
+  EXPECT_EQ(harness_.Command("call IsSpeakerListPlacementPending"), "ok 1");
+  Script({"contact 1004 on", "request 1004", "request 1001"});
+  ASSERT_TRUE(
+      RunUntil([&] { return Listed("speakers", "1004") && !Frames("in", kCmdClearRequest, 1001).empty(); }, 10000));
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004"}));
-  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1001).empty());
   EXPECT_EQ(harness_.Command("call IsSpeakerListPlacementPending"), "ok 0");
   // Group time used up: Red delegates are refused, Blue's chairman is not.
   Ok("set SpeakerListLocked 0");
@@ -477,13 +494,13 @@ TEST_F(EngineHarnessTest, OperatorPicksAndGroupTimesDecideWhoIsListed) {
   Ok("call AddGroupTime Blue 0");
   EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok 0");
   Script({"request 1002", "request 1003"});
-  Ok("wait 700");
+  ASSERT_TRUE(
+      RunUntil([&] { return Listed("speakers", "1003") && !Frames("in", kCmdClearRequest, 1002).empty(); }, 10000));
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003"}));
-  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1002).empty());
   Ok("call ClearGroupTimes");
   EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok -1");
   Script({"request 1002"});
-  Ok("wait 700");
+  ASSERT_TRUE(RunUntil([&] { return Listed("speakers", "1002"); }, 10000));
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003", "1002"}));
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -63,11 +64,16 @@ class EngineHarnessVotesTest : public ::testing::Test {
   }
   void Ok(const std::string& command) { ASSERT_EQ(harness_.Command(command), "ok") << command; }
   bool WaitIdle() {
+    return WaitFor([&] { return harness_.Command("call GetVoteState") == "ok 0"; });
+  }
+  // Lets the harness run in short steps until done() holds (true) or ten
+  // seconds have passed (false); notices arriving meanwhile are collected.
+  bool WaitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 100; ++i) {
-      if (harness_.Command("call GetVoteState") == "ok 0") return true;
+      if (done()) return true;
       harness_.Command("wait 100");
     }
-    return false;
+    return done();
   }
   std::string Row(const std::vector<std::string>& rows, const std::string& name) {
     for (const std::string& r : rows)
@@ -90,7 +96,11 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
   Ok("set DelegateVoteTime 2");
   Ok("call StartVoting");
   ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote 1002 1", "answer-votes 1003 off"}));
-  Ok("wait 3500");
+  // The time runs out and the unit that does not answer is left a bad reading.
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::string> t = harness_.Listing("tally");
+    return Row(t, "FinalPhase") == "1" && Row(t, "BadReadings") == "1" && harness_.Noticed("notify VoteTimeLeft 0 0");
+  }));
   std::vector<std::string> tally = harness_.Listing("tally");
   ASSERT_EQ(tally.size(), 18u);
   EXPECT_EQ(tally.front(), "EligibleVoters 4");
@@ -110,8 +120,7 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
   EXPECT_EQ(Row(tally, "TotalWeightRead"), "4.5");
   EXPECT_EQ(Row(tally, "Absent"), "1");
   EXPECT_EQ(Row(tally, "BadReadings"), "0");
-  harness_.Command("wait 100");
-  EXPECT_TRUE(harness_.Noticed("notify NotifyVoteFinished 0 0"));
+  EXPECT_TRUE(WaitFor([&] { return harness_.Noticed("notify NotifyVoteFinished 0 0"); }));
 
   const std::vector<std::string> seat = harness_.Listing("seat 1");
   EXPECT_EQ(Row(seat, "VoteResult"), "3");
@@ -297,7 +306,11 @@ TEST_F(EngineHarnessVotesTest, AudioAndTelephoneOperations) {
   Ok("call SetCentralUnitDTMFCapable 1");
   ASSERT_EQ(harness_.Command("call SetHook 1"), "ok");
   EXPECT_EQ(harness_.Command("call DialDigits 12#x 0.1"), "ok 3");
-  Ok("wait 1200");
+  EXPECT_TRUE(WaitFor([&] {
+    return !frames(0x1D).empty() && !frames(0x4E).empty() && !frames(0x55).empty() &&
+           std::any_of(harness_.Notices().begin(), harness_.Notices().end(),
+                       [](const std::string& n) { return n.rfind("notify NotifyTelephoneStatus", 0) == 0; });
+  }));
   EXPECT_EQ(frames(0x1D), (std::vector<std::vector<int>>{{31}}));  // disabled: its upper limit
   EXPECT_EQ(frames(0x4E), (std::vector<std::vector<int>>{{7}}));
   EXPECT_EQ(frames(0x55), (std::vector<std::vector<int>>{{3, 1, 1, 2, 15}}));
