@@ -57,15 +57,24 @@ bool XmllintClean(const std::filesystem::path& file, bool html, std::string* rep
 
 std::map<std::string, Grid> ConvertToGrids(const std::vector<std::filesystem::path>& files) {
   const std::filesystem::path folder = test::MakeTempFolder("calc");
-  std::string names;
-  for (const auto& file : files) names += " " + Quoted(file);
-  test::RunCommand(test::OfficeCommand() +
-                   " --infilter='MS Excel 2003 XML' --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
-                   "--outdir " +
-                   Quoted(folder / "out") + names + " >/dev/null 2>&1");
+  auto convert = [&](const std::vector<std::filesystem::path>& some) {
+    std::string names;
+    for (const auto& file : some) names += " " + Quoted(file);
+    test::RunCommand(test::OfficeCommand() +
+                     " --infilter='MS Excel 2003 XML' --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                     "--outdir " +
+                     Quoted(folder / "out") + names + " >/dev/null 2>&1");
+  };
+  auto csvOf = [&](const std::filesystem::path& file) { return folder / "out" / (file.stem().string() + ".csv"); };
+  convert(files);
+  // LibreOffice's import of this format gives a file up as unreadable when
+  // reading it takes over about a minute, which a big sheet does on a busy
+  // machine; such a file gets one more try of its own.
+  for (const auto& file : files)
+    if (!std::filesystem::exists(csvOf(file))) convert({file});
   std::map<std::string, Grid> grids;
   for (const auto& file : files) {
-    QFile csv(QString::fromStdString((folder / "out" / (file.stem().string() + ".csv")).string()));
+    QFile csv(QString::fromStdString(csvOf(file).string()));
     if (!csv.open(QIODevice::ReadOnly)) continue;
     grids[file.stem().string()] = ParseCsv(QString::fromUtf8(csv.readAll()));
   }
