@@ -47,6 +47,9 @@ bool ConferenceLists::IsPrivileged(std::uint32_t unit) const {
 
 void ConferenceLists::PollRequests() {
   for (int round = 0; round < kListLimit; ++round) {
+    // A start-over asked meanwhile clears the requests at the units and the
+    // lists: one read now would be listed only to be cleared with them.
+    if (settings_.RestartRequested()) return;
     // A request reported after an earlier poll had given up on it comes
     // first: the central unit has forgotten it, so it is now or never. The
     // exchange itself may set one aside, found in the queue ahead of its own

@@ -73,6 +73,7 @@ class ConferenceSettings {
   // Engine thread: whether a setter asked for the central unit and the lists
   // to start over since the last call.
   bool TakeRestartRequest() { return restartRequested_.exchange(false); }
+  bool RestartRequested() const { return restartRequested_.load(); }
 
  private:
   GEConferenceManager& manager_;

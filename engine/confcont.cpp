@@ -169,6 +169,9 @@ bool ConferenceController::Pass() {
       lists_.PollRequests();
       requestPoll_.Restart(kRequestPollTicks);
     }
+    // A start-over asked while the polls ran comes before any turn: the
+    // turns would switch on microphones it switches off again at once.
+    if (settings_.TakeRestartRequest()) StartOver();
     // The polls may have found the line gone: told at once, not a pass later.
     ShowNoSpeakerWhileSilent();
     if (voteMode) {

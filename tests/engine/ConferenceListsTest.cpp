@@ -360,6 +360,55 @@ TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
   }
 }
 
+// The operator leaves vote mode (or confirms Settings) while the delegates'
+// requests are being read: the start-over that clears the floor and the
+// lists comes before any more of them are read, so the delegates pressing
+// from then on are not read into the lists only to be cleared with them.
+TEST(ConferenceListsTest, AStartOverAskedWhileRequestsAreReadComesBeforeTheRest) {
+  using namespace std::chrono_literals;
+  const std::vector<std::uint32_t> units{1001, 1002, 1003, 1004, 1005, 1006};
+  test::InMemoryCentralUnit cu(units);
+  test::EngineRig rig;
+  cu.Attach(rig.Port());
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  engine.SetSpeakerListControl(1, false, false);
+  rig.Host().status.SetConferenceState(kRunning);
+  engine.Activate();
+  engine.Pass();
+  rig.Calls().RunQueuedUICalls();
+
+  for (std::uint32_t unit : units) cu.PressKey(unit, kLeft);
+  cu.HoldNextReply(CU_CMD_NEXT_REQUEST, 0);
+  const std::size_t before = cu.FrameCount();
+  auto reading = std::async(std::launch::async, [&] {
+    engine.TimerTick();
+    engine.TimerTick();
+    engine.Pass();
+  });
+  for (int i = 0; i < 2000 && cu.HeldReplies() == 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(cu.HeldReplies(), 1u);
+  engine.SetSpeakerListControl(0, false, false);  // as leaving vote mode sets it again
+  cu.ReleaseHeldReplies();
+  ASSERT_EQ(reading.wait_for(10s), std::future_status::ready);
+  engine.Pass();
+  rig.Calls().RunQueuedUICalls();
+
+  std::size_t read = 0, microphonesOn = 0;
+  bool cleared = false;
+  const std::vector<test::LineFrame> frames = cu.Frames();
+  for (std::size_t i = before; i < frames.size() && !cleared; ++i) {
+    if (frames[i].toCentralUnit && frames[i].Code() == CU_CMD_NEXT_REQUEST) ++read;
+    if (frames[i].toCentralUnit && frames[i].Code() == CU_CMD_MIC_ON) ++microphonesOn;
+    cleared = frames[i].toCentralUnit && frames[i].Code() == CU_CMD_CLEAR_REQUEST && frames[i].Address() == 0;
+  }
+  EXPECT_TRUE(cleared) << "no start-over:\n" << testing::PrintToString(cu.Lines(before));
+  EXPECT_EQ(read, 1u) << "requests read before the start-over cleared them:\n"
+                      << testing::PrintToString(cu.Lines(before));
+  EXPECT_EQ(microphonesOn, 0u) << "turns given from the lists the start-over clears";
+  EXPECT_TRUE(UnitsOn(rig.DataRoot(), kSpeakerListFile).empty());
+}
+
 // The names a list's rows show, by unit.
 std::map<std::uint32_t, std::string> NamesOn(const std::filesystem::path& dataRoot, const char* file) {
   TableSession session;
