@@ -94,7 +94,7 @@ class ProgramOnADesktop : public ::testing::Test {
                         run_.Value("get MessageLabel").find(text) != std::string::npos;
                },
                20s) ||
-           run_.Fail("no box says " + text);
+           run_.Fail("no box says " + text + "; the windows, topmost first: " + run_.Value("windows"));
   }
 
   std::unique_ptr<test::DesktopWalk> own_;
