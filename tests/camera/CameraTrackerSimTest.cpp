@@ -146,7 +146,8 @@ TEST_F(CameraTrackerSimTest, AHungUpVISCALineIsToldOnceAndOpenedAgainByARestart)
 
   ASSERT_TRUE(sim_.Script({"hangup 1000"}));
   const std::string told = "The camera line COM9 failed; Restart cameras opens it again";
-  ASSERT_TRUE(test::Until([&] { return !Watched().empty(); }));
+  // The notice and the log line come their own ways: both are waited for.
+  ASSERT_TRUE(test::Until([&] { return !Watched().empty() && log_.Count(4006) > 0; }));
   EXPECT_EQ(Watched(), std::vector<std::string>{told});
   EXPECT_EQ(log_.Count(4006), 1);
   tracker_->AimCameraAtUnit(1, kUnit);  // refused by the failed line, without a word more
@@ -180,7 +181,7 @@ TEST_F(CameraTrackerSimTest, AHungUpTelemetryLineIsToldOnceAndConnectedAgainByAR
 
   ASSERT_TRUE(sim_.Script({"hangup 300"}));
   const std::string told = "The camera line COM9 failed; Restart cameras opens it again";
-  ASSERT_TRUE(test::Until([&] { return !Watched().empty(); }));
+  ASSERT_TRUE(test::Until([&] { return !Watched().empty() && log_.Count(4006) > 0; }));
   EXPECT_EQ(Watched(), std::vector<std::string>{told});
   EXPECT_EQ(log_.Count(4006), 1);
   EXPECT_EQ(log_.TextOf(4006).rfind("Telemetry camera line COM9 failed: ", 0), 0u) << log_.TextOf(4006);
