@@ -57,21 +57,24 @@ bool XmllintClean(const std::filesystem::path& file, bool html, std::string* rep
 
 std::map<std::string, Grid> ConvertToGrids(const std::vector<std::filesystem::path>& files) {
   const std::filesystem::path folder = test::MakeTempFolder("calc");
-  auto convert = [&](const std::vector<std::filesystem::path>& some) {
+  auto convert = [&](const std::vector<std::filesystem::path>& some, const std::string& importer) {
     std::string names;
     for (const auto& file : some) names += " " + Quoted(file);
-    test::RunCommand(test::OfficeCommand() +
-                     " --infilter='MS Excel 2003 XML' --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
-                     "--outdir " +
-                     Quoted(folder / "out") + names + " >/dev/null 2>&1");
+    test::RunCommand(test::OfficeCommand() + importer +
+                     " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + Quoted(folder / "out") +
+                     names + " >/dev/null 2>&1");
   };
   auto csvOf = [&](const std::filesystem::path& file) { return folder / "out" / (file.stem().string() + ".csv"); };
-  convert(files);
-  // LibreOffice's import of this format gives a file up as unreadable when
-  // reading it takes over about a minute, which a big sheet does on a busy
-  // machine; such a file gets one more try of its own.
+  convert(files, " --infilter='MS Excel 2003 XML'");
+  // That importer gives a file up as unreadable when reading it takes over
+  // about a minute, which a big sheet does on a busy machine (6000 rows take
+  // it 14 s of one idle core). Such a file is read once more, alone, by the
+  // importer LibreOffice's own type detection picks, which reads it in a
+  // fraction of that time. That one reads plain text alike but not every
+  // character beyond Latin-1 (an emoji comes back as other letters), so it
+  // is only the fallback.
   for (const auto& file : files)
-    if (!std::filesystem::exists(csvOf(file))) convert({file});
+    if (!std::filesystem::exists(csvOf(file))) convert({file}, "");
   std::map<std::string, Grid> grids;
   for (const auto& file : files) {
     QFile csv(QString::fromStdString(csvOf(file).string()));

@@ -20,7 +20,8 @@ using Grid = std::vector<std::vector<QString>>;
 
 // Converts the spreadsheets to CSV in one LibreOffice call (UTF-8, comma,
 // double quote), keyed by the file's stem; a file LibreOffice could not
-// read, even in a second call of its own, is missing from the map.
+// read, even in a second call of its own by the importer its type detection
+// picks, is missing from the map.
 std::map<std::string, Grid> ConvertToGrids(const std::vector<std::filesystem::path>& files);
 
 // Python's html.parser over the file: "" when every element opened is closed
