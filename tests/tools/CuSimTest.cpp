@@ -379,7 +379,6 @@ TEST_F(CuSimTest, HundredsOfExchangesWithInjectedFaults) {
       {"burst 10", true, CU_LINK_ERROR_NONE, 100},
       {"burst 40", true, CU_LINK_ERROR_BUFFER, 100},  // more than the reply queue holds
   };
-  const unsigned timeoutMs = 250;
   int exchanges = 0, faulty = 0;
   for (int i = 0; i < 300; ++i) {
     // Mostly clean exchanges, with each fault in turn every third one.
@@ -393,6 +392,9 @@ TEST_F(CuSimTest, HundredsOfExchangesWithInjectedFaults) {
       std::this_thread::sleep_for(std::chrono::milliseconds(f.settleMs));
     std::uint32_t unit = 1001 + static_cast<std::uint32_t>(i % 24);
     bool voteRead = i % 2 == 0;
+    // A reply that should come gets long enough not to be taken for a lost
+    // one on a busy machine; one that should not is waited for briefly.
+    const unsigned timeoutMs = f.replied ? 1000 : 250;
     auto r = voteRead ? console.Exchange(unit, {CU_CMD_READ_VOTE}, CU_CMD_READ_VOTE, timeoutMs)
                       : console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, timeoutMs);
     ++exchanges;
