@@ -163,6 +163,26 @@ List ListHolding(const std::filesystem::path& dataRoot, std::uint32_t unit) {
   return speaker > 0 ? Speakers : reply > 0 ? Replies : Unlisted;
 }
 
+// A stepped engine in a running meeting with manual list control (no turn
+// is given, so a listed unit stays listed), past the new settings' start-over.
+void StartRunningMeeting(test::EngineRig& rig) {
+  rig.Engine().SetSpeakerListControl(1, false, false);
+  rig.Host().status.SetConferenceState(kRunning);
+  rig.Engine().Activate();
+  rig.Engine().Pass();
+  rig.Calls().RunQueuedUICalls();
+}
+
+// Runs pass (one with a request poll) on a thread of its own, the reply to
+// its first request poll held by the central unit until the test releases
+// it; returns once the reply is held (or after 2 s).
+std::future<void> PassHeldAtTheRequestPoll(test::InMemoryCentralUnit& cu, std::function<void()> pass) {
+  cu.HoldNextReply(CU_CMD_NEXT_REQUEST, 0);
+  std::future<void> running = std::async(std::launch::async, std::move(pass));
+  for (int i = 0; i < 2000 && cu.HeldReplies() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return running;
+}
+
 TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) {
   for (const KeyPress& c : kKeyPresses) {
     SCOPED_TRACE(c.name);
@@ -248,11 +268,7 @@ TEST(ConferenceListsTest, EachListWriteAFullDiskRefusesReachesTheWindowWithItsOw
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   ConferenceController& engine = rig.Engine();
   test::RecordingHost& host = rig.Host();
-  engine.SetSpeakerListControl(1, false, false);
-  host.status.SetConferenceState(kRunning);
-  engine.Activate();
-  engine.Pass();
-  rig.Calls().RunQueuedUICalls();
+  StartRunningMeeting(rig);
   bool full = true;
   struct HookGuard {
     ~HookGuard() { SetFileFaultHook({}); }
@@ -309,11 +325,7 @@ TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
     cu.Attach(rig.Port());
     ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
     ConferenceController& engine = rig.Engine();
-    engine.SetSpeakerListControl(1, false, false);
-    rig.Host().status.SetConferenceState(kRunning);
-    engine.Activate();
-    engine.Pass();
-    rig.Calls().RunQueuedUICalls();
+    StartRunningMeeting(rig);
     const long changedBefore = rig.Host().Count(EngineNotice::SpeakerListChanged);
     auto poll = [&] {
       engine.TimerTick();
@@ -322,9 +334,7 @@ TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
     };
 
     cu.PressKey(kDelegate, kLeft);
-    cu.HoldNextReply(CU_CMD_NEXT_REQUEST, 0);
-    auto waiting = std::async(std::launch::async, poll);
-    for (int i = 0; i < 2000 && cu.HeldReplies() == 0; ++i) std::this_thread::sleep_for(1ms);
+    auto waiting = PassHeldAtTheRequestPoll(cu, poll);
     ASSERT_EQ(cu.HeldReplies(), 1u);
     clock.ForgetReads();
     if (c.late < std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS)) {
@@ -372,21 +382,15 @@ TEST(ConferenceListsTest, AStartOverAskedWhileRequestsAreReadComesBeforeTheRest)
   cu.Attach(rig.Port());
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   ConferenceController& engine = rig.Engine();
-  engine.SetSpeakerListControl(1, false, false);
-  rig.Host().status.SetConferenceState(kRunning);
-  engine.Activate();
-  engine.Pass();
-  rig.Calls().RunQueuedUICalls();
+  StartRunningMeeting(rig);
 
   for (std::uint32_t unit : units) cu.PressKey(unit, kLeft);
-  cu.HoldNextReply(CU_CMD_NEXT_REQUEST, 0);
   const std::size_t before = cu.FrameCount();
-  auto reading = std::async(std::launch::async, [&] {
+  auto reading = PassHeldAtTheRequestPoll(cu, [&] {
     engine.TimerTick();
     engine.TimerTick();
     engine.Pass();
   });
-  for (int i = 0; i < 2000 && cu.HeldReplies() == 0; ++i) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(cu.HeldReplies(), 1u);
   engine.SetSpeakerListControl(0, false, false);  // as leaving vote mode sets it again
   cu.ReleaseHeldReplies();
@@ -438,11 +442,7 @@ TEST(ConferenceListsTest, AKeyPressWhileAnotherProgramHoldsTheSeatTableIsListed)
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   ConferenceController& engine = rig.Engine();
   test::RecordingHost& host = rig.Host();
-  engine.SetSpeakerListControl(1, false, false);
-  host.status.SetConferenceState(kRunning);
-  engine.Activate();
-  engine.Pass();
-  rig.Calls().RunQueuedUICalls();
+  StartRunningMeeting(rig);
   auto press = [&](std::uint32_t unit) {
     cu.SetStatus(unit, kStatusByte);
     cu.PressKey(unit, kLeft);

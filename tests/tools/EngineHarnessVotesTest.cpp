@@ -63,9 +63,7 @@ class EngineHarnessVotesTest : public ::testing::Test {
     sim_.Stop();
   }
   void Ok(const std::string& command) { ASSERT_EQ(harness_.Command(command), "ok") << command; }
-  bool WaitIdle() {
-    return WaitFor([&] { return harness_.Command("call GetVoteState") == "ok 0"; });
-  }
+  bool WaitIdle() { return WaitVoteIdle(harness_, 100); }
   // Lets the harness run in short steps until done() holds (true) or ten
   // seconds have passed (false); notices arriving meanwhile are collected.
   bool WaitFor(const std::function<bool()>& done) {
